@@ -1,0 +1,12 @@
+#include "app/all_types.h"
+
+void register_all_types(platform::TypeRegistry& registry)
+{
+    register_controller_types(registry);
+    register_shell_types(registry);
+    register_ads_types(registry);
+    register_catalog_types(registry);
+    register_install_types(registry);
+    register_skins_types(registry);
+    register_social_types(registry);
+}

@@ -1,0 +1,61 @@
+// The runtime clock, in whole microseconds. Virtual time advances by a fixed
+// step per frame, computed from the frame count so that no rounding builds up
+// (with a step of 1/60 s, frame 3 is at exactly 50000 us); real time follows
+// the steady clock.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace host {
+
+// A frame step as a fraction of a second, such as 1/60.
+struct FrameStep {
+    std::int64_t numerator = 1;
+    std::int64_t denominator = 60;
+
+    // "1/60", "0.02" or "0.016"; false when the text is no positive step.
+    static bool parse(std::string_view text, FrameStep& out);
+    std::string text() const;
+};
+
+class Clock {
+public:
+    enum class Mode { virtual_time, real_time };
+
+    static Clock virtual_time(FrameStep step) { return Clock(Mode::virtual_time, step); }
+    static Clock real_time() { return Clock(Mode::real_time, {}); }
+
+    Mode mode() const { return m_mode; }
+    FrameStep step() const { return m_step; }
+    std::int64_t frame() const { return m_frame; }
+    std::int64_t now_us() const { return m_now_us; }
+
+    // Moves to the next frame's time.
+    void advance()
+    {
+        ++m_frame;
+        if (m_mode == Mode::virtual_time) {
+            m_now_us = m_frame * 1'000'000 * m_step.numerator / m_step.denominator;
+        } else {
+            auto elapsed = std::chrono::steady_clock::now() - m_started;
+            m_now_us = std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count();
+        }
+    }
+
+private:
+    Clock(Mode mode, FrameStep step)
+        : m_mode(mode), m_step(step), m_started(std::chrono::steady_clock::now())
+    {
+    }
+
+    Mode m_mode;
+    FrameStep m_step;
+    std::chrono::steady_clock::time_point m_started;
+    std::int64_t m_frame = 0;
+    std::int64_t m_now_us = 0;
+};
+
+} // namespace host

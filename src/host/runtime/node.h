@@ -1,0 +1,187 @@
+// A node of the scene tree and the parts it can carry. The tree tells the
+// scene when a subtree's shown-in-hierarchy state changes, so that
+// components are activated and routines ended at once, inside the call.
+#pragma once
+
+#include "platform/component.h"
+#include "platform/registry.h"
+#include "platform/ui.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace host {
+
+class Node;
+class Scene;
+
+// Position and size in the 1080 x 1920 portrait canvas, relative to the
+// parent's top-left corner, y downward.
+struct Rect {
+    float x = 0, y = 0, w = 0, h = 0;
+};
+
+enum class Align { left, center, right };
+enum class FillDirection { none, horizontal, vertical };
+
+class LabelPart final : public platform::UiLabel {
+public:
+    explicit LabelPart(Node& node) : m_node(node) {}
+    platform::UiNode& node() override;
+    const std::string& text() const override { return m_text; }
+    void set_text(std::string text) override { m_text = std::move(text); }
+    platform::Color color() const override { return m_color; }
+    void set_color(platform::Color color) override { m_color = color; }
+
+    float size = 48;
+    Align align = Align::center;
+
+private:
+    friend class SceneLoader;
+    Node& m_node;
+    std::string m_text;
+    platform::Color m_color{0, 0, 0, 1};
+};
+
+class ImagePart final : public platform::UiImage {
+public:
+    explicit ImagePart(Node& node) : m_node(node) {}
+    platform::UiNode& node() override;
+    platform::Color color() const override { return m_color; }
+    void set_color(platform::Color color) override { m_color = color; }
+    float fill() const override { return m_fill; }
+    void set_fill(float amount) override { m_fill = amount; }
+
+    std::string picture; // asset name; empty for a flat colour
+    FillDirection fill_direction = FillDirection::none;
+
+private:
+    friend class SceneLoader;
+    Node& m_node;
+    platform::Color m_color{1, 1, 1, 1};
+    float m_fill = 1;
+};
+
+class RawImagePart final : public platform::UiRawImage {
+public:
+    explicit RawImagePart(Node& node) : m_node(node) {}
+    platform::UiNode& node() override;
+    std::string picture;
+
+private:
+    Node& m_node;
+};
+
+// One call a button makes when clicked: a component operation on a node.
+struct ButtonCall {
+    std::string node_path;
+    std::string component_type;
+    std::string operation;
+    platform::OperationArg arg_kind = platform::OperationArg::none;
+    std::string node_arg_path;
+    int int_arg = 0;
+    // Resolved when the scene loads; weak, since the scene owns its objects.
+    std::weak_ptr<platform::Component> target;
+    const platform::OperationInfo* info = nullptr;
+    std::weak_ptr<platform::UiNode> node_arg;
+
+    // "PATH:Type.Operation(ARG)", as the trace writes it.
+    std::string text() const;
+};
+
+class ButtonPart final : public platform::UiButton {
+public:
+    explicit ButtonPart(Node& node) : m_node(node) {}
+    platform::UiNode& node() override;
+    std::vector<ButtonCall> calls;
+
+private:
+    Node& m_node;
+};
+
+class QuadPart final : public platform::UiQuad {
+public:
+    explicit QuadPart(Node& node) : m_node(node) {}
+    platform::UiNode& node() override;
+    platform::Color material_color() const override { return m_color; }
+    void set_material_color(platform::Color color) override { m_color = color; }
+
+private:
+    friend class SceneLoader;
+    Node& m_node;
+    platform::Color m_color{1, 1, 1, 1};
+};
+
+class Node final : public platform::UiNode, public std::enable_shared_from_this<Node> {
+public:
+    Node(std::string name, Node* parent, Scene* scene) : m_name(std::move(name)), m_parent(parent), m_scene(scene) {}
+
+    const std::string& name() const override { return m_name; }
+    std::string path() const override;
+
+    void set_shown(bool shown) override;
+    bool shown_self() const override { return m_shown; }
+    bool shown_in_hierarchy() const override;
+
+    platform::Vec3 local_position() const override { return {rect.x, -rect.y, m_z}; }
+    void set_local_position(platform::Vec3 position) override
+    {
+        rect.x = position.x;
+        rect.y = -position.y;
+        m_z = position.z;
+    }
+
+    std::shared_ptr<platform::UiLabel> label() override { return part(m_label); }
+    std::shared_ptr<platform::UiImage> image() override { return part(m_image); }
+    std::shared_ptr<platform::UiRawImage> raw_image() override { return part(m_raw_image); }
+    std::shared_ptr<platform::UiButton> button() override { return part(m_button); }
+    std::shared_ptr<platform::UiQuad> quad() override { return part(m_quad); }
+    std::vector<std::shared_ptr<platform::Component>> components() const override { return m_components; }
+
+    LabelPart* label_part() { return m_label ? &*m_label : nullptr; }
+    ImagePart* image_part() { return m_image ? &*m_image : nullptr; }
+    RawImagePart* raw_image_part() { return m_raw_image ? &*m_raw_image : nullptr; }
+    ButtonPart* button_part() { return m_button ? &*m_button : nullptr; }
+    QuadPart* quad_part() { return m_quad ? &*m_quad : nullptr; }
+    const LabelPart* label_part() const { return m_label ? &*m_label : nullptr; }
+    const ImagePart* image_part() const { return m_image ? &*m_image : nullptr; }
+    const RawImagePart* raw_image_part() const { return m_raw_image ? &*m_raw_image : nullptr; }
+    const ButtonPart* button_part() const { return m_button ? &*m_button : nullptr; }
+    const QuadPart* quad_part() const { return m_quad ? &*m_quad : nullptr; }
+
+    Node* parent() const { return m_parent; }
+    const std::vector<std::shared_ptr<Node>>& children() const { return m_children; }
+    std::shared_ptr<Node> child(std::string_view name) const;
+
+    Rect rect;
+
+private:
+    friend class SceneLoader;
+    friend class Scene;
+
+    template <class P>
+    std::shared_ptr<P> part(std::optional<P>& slot)
+    {
+        if (!slot)
+            return nullptr;
+        // Shares the node's lifetime: a reference to the part expires with the node.
+        return std::shared_ptr<P>(shared_from_this(), &*slot);
+    }
+
+    std::string m_name;
+    Node* m_parent;
+    Scene* m_scene;
+    bool m_shown = true;
+    float m_z = 0;
+    std::vector<std::shared_ptr<Node>> m_children;
+    std::vector<std::shared_ptr<platform::Component>> m_components;
+    std::optional<LabelPart> m_label;
+    std::optional<ImagePart> m_image;
+    std::optional<RawImagePart> m_raw_image;
+    std::optional<ButtonPart> m_button;
+    std::optional<QuadPart> m_quad;
+};
+
+} // namespace host

@@ -1,0 +1,48 @@
+// What the app may ask about the device and itself.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+enum class PlatformKind { android, windows_editor, linux, ios };
+
+// The device's system language: language only, no region, from a fixed list.
+enum class SystemLanguage {
+    unknown,
+    english,
+    russian,
+    spanish,
+    portuguese,
+    arabic,
+    german,
+    french,
+    ukrainian,
+    italian,
+    polish,
+    turkish,
+    chinese,
+    japanese,
+    korean,
+};
+
+// Two-letter code ("ru") to the fixed list; unknown when none fits.
+SystemLanguage language_from_code(std::string_view code);
+std::string_view language_code(SystemLanguage language);
+PlatformKind platform_from_name(std::string_view name, bool* ok = nullptr);
+std::string_view platform_name(PlatformKind kind);
+
+class AppInfo {
+public:
+    virtual ~AppInfo() = default;
+    virtual PlatformKind platform_kind() const = 0;
+    virtual SystemLanguage system_language() const = 0;
+    virtual std::string package_id() const = 0;
+    // Read-only folder the app ships with.
+    virtual std::string asset_folder() const = 0;
+    // The app's private storage.
+    virtual std::string data_folder() const = 0;
+};
+
+} // namespace platform
