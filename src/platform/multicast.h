@@ -27,8 +27,9 @@ public:
         d.m_object = object;
         d.m_thunk = &thunk<Method, C>;
         if constexpr (requires { object->weak_from_this(); }) {
+            // Only an object that a shared owner holds can be watched.
             d.m_alive = object->weak_from_this();
-            d.m_tracked = true;
+            d.m_tracked = !d.m_alive.expired();
         }
         return d;
     }

@@ -9,6 +9,7 @@
 namespace {
 
 struct Listener : std::enable_shared_from_this<Listener> {
+    Listener(std::vector<std::string>* o = nullptr, std::string n = {}) : out(o), name(std::move(n)) {}
     std::vector<std::string>* out;
     std::string name;
     void a() { out->push_back(name + ".a"); }
@@ -20,7 +21,7 @@ struct Listener : std::enable_shared_from_this<Listener> {
 TEST(ActionList, AppendsRaisesInOrderAndRemovesTheLastEqualEntry)
 {
     std::vector<std::string> calls;
-    Listener x{{}, &calls, "x"}, y{{}, &calls, "y"};
+    Listener x(&calls, "x"), y(&calls, "y");
     platform::ActionList list;
     list.raise(); // an empty list does nothing
 

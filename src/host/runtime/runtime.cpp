@@ -51,6 +51,11 @@ void Runtime::contain(std::string_view what, std::string_view where, const std::
     }
 }
 
+void Runtime::report_moment_error(const ComponentSlot& slot, const char* moment, std::exception_ptr error)
+{
+    contain(slot.type->name + " " + moment, slot.node->path(), [&] { std::rethrow_exception(error); });
+}
+
 // --- scenes
 
 bool Runtime::load_scene_list(const std::string& scenes_json_path)
@@ -155,8 +160,7 @@ void Runtime::unload()
         if (!it->created)
             continue;
         auto& slot = *it;
-        contain(slot.type->name + " destroy", slot.node->path(),
-                [&] { ComponentDriver::destroy(*slot.component); });
+        contain_moment(slot, "destroy", [&] { ComponentDriver::destroy(*slot.component); });
     }
     for (auto& slot : old->m_slots)
         ComponentDriver::detach(*slot.component);
@@ -193,10 +197,10 @@ void Runtime::activate(Node& node)
         auto* slot = scene->slot(*component);
         if (!slot->created) {
             slot->created = true;
-            contain(slot->type->name + " create", node.path(), [&] { ComponentDriver::create(*component); });
+            contain_moment(*slot, "create", [&] { ComponentDriver::create(*component); });
         }
         if (node.shown_in_hierarchy())
-            contain(slot->type->name + " show", node.path(), [&] { ComponentDriver::show(*component); });
+            contain_moment(*slot, "show", [&] { ComponentDriver::show(*component); });
     }
     for (const auto& child : node.children()) {
         if (!node.shown_in_hierarchy() || m_scene.get() != scene)
@@ -233,8 +237,7 @@ void Runtime::run_first_runs()
             continue;
         slot->first_run_done = true;
         auto component = slot->component;
-        contain(slot->type->name + " first run", slot->node->path(),
-                [&] { ComponentDriver::first_run(*component); });
+        contain_moment(*slot, "first run", [&] { ComponentDriver::first_run(*component); });
     }
 }
 
@@ -259,7 +262,7 @@ void Runtime::frame()
             if (!slot.first_run_done || !slot.node->shown_in_hierarchy())
                 continue;
             auto component = slot.component;
-            contain(slot.type->name + " frame", slot.node->path(), [&] { ComponentDriver::frame(*component); });
+            contain_moment(slot, "frame", [&] { ComponentDriver::frame(*component); });
             if (m_scene.get() != scene)
                 break;
         }
@@ -339,7 +342,7 @@ bool Runtime::drag(std::string_view path, float dx, float dy, std::string* error
                 continue;
             taken = true;
             auto component = slot.component;
-            contain(slot.type->name + " drag", n->path(), [&] {
+            contain_moment(slot, "drag", [&] {
                 ComponentDriver::drag_begin(*component);
                 ComponentDriver::drag(*component, dx, dy);
             });
@@ -361,8 +364,7 @@ void Runtime::set_paused(bool paused)
         if (!slot.created)
             continue;
         auto component = slot.component;
-        contain(slot.type->name + " pause", slot.node->path(),
-                [&] { ComponentDriver::pause(*component, paused); });
+        contain_moment(slot, "pause", [&] { ComponentDriver::pause(*component, paused); });
     }
 }
 

@@ -117,6 +117,17 @@ public:
     // Runs fn, turning an error that leaves it into one error line:
     // "<what> on <where>: <error>".
     void contain(std::string_view what, std::string_view where, const std::function<void()>& fn);
+    // The same for a component moment; the line is only built when needed,
+    // as this runs for every shown component every frame.
+    template <class F>
+    void contain_moment(const ComponentSlot& slot, const char* moment, F&& fn)
+    {
+        try {
+            fn();
+        } catch (...) {
+            report_moment_error(slot, moment, std::current_exception());
+        }
+    }
 
 private:
     void install(std::unique_ptr<Scene> scene);
@@ -125,6 +136,7 @@ private:
     void deactivate(Node& node);
     void run_first_runs();
     std::string describe(std::uint64_t slot_id) const;
+    void report_moment_error(const ComponentSlot& slot, const char* moment, std::exception_ptr error);
 
     const platform::TypeRegistry& m_registry;
     Clock m_clock;

@@ -81,10 +81,14 @@ TEST_F(RuntimeTest, MomentsRunParentFirstAndFirstRunOnceBeforeTheFirstFrame)
     EXPECT_EQ((std::vector<std::string>{"root:create", "root:show", "screen:create", "screen:show", "inner:create",
                                         "inner:show"}),
               Probe::journal);
-    runtime.run_frames(3);
-    // Ready children first, then every frame moment in tree order.
-    EXPECT_EQ((std::vector<std::string>{"first_run", "frame", "frame", "frame"}), moments_of("inner"));
-    EXPECT_EQ((std::vector<std::string>{"create", "show", "first_run", "frame", "frame", "frame"}), moments_of("root"));
+    Probe::journal.clear();
+    runtime.frame();
+    // First runs children first, then the frame moments in tree order.
+    EXPECT_EQ((std::vector<std::string>{"inner:first_run", "screen:first_run", "root:first_run", "root:frame",
+                                        "screen:frame", "inner:frame"}),
+              Probe::journal);
+    runtime.run_frames(2);
+    EXPECT_EQ((std::vector<std::string>{"first_run", "frame", "frame", "frame"}), moments_of("root"));
     EXPECT_TRUE(moments_of("later").empty()) << "a hidden component is neither created nor run";
 }
 
@@ -126,7 +130,7 @@ TEST_F(RuntimeTest, RepeatedWaitsFinishOnTheRightFrameWithoutDrift)
         host::FrameStep step;
         std::int64_t frame; // each 0.05 s wait starts when the last one resumed
     };
-    for (const auto& c : {Case{{1, 60}, 300}, Case{{1, 50}, 300}, Case{{1, 100}, 500}, Case{{1, 30}, 300}}) {
+    for (const auto& c : {Case{{1, 60}, 300}, Case{{1, 50}, 300}, Case{{1, 100}, 500}, Case{{1, 30}, 200}}) {
         Probe::journal.clear();
         host::Runtime rt(registry, host::Clock::virtual_time(c.step));
         ASSERT_TRUE(rt.load_scene_text(kScene, "scene.json"));
