@@ -1,0 +1,100 @@
+#include "host/host.h"
+
+#include <filesystem>
+
+namespace host {
+
+namespace {
+
+Clock make_clock(TimeMode mode, FrameStep step)
+{
+    return mode == TimeMode::real_time ? Clock::real_time() : Clock::virtual_time(step);
+}
+
+AdProfile profile_of(const Settings& settings)
+{
+    AdProfile profile;
+    std::string error;
+    if (!AdProfile::parse(settings.ads_profile, profile, error))
+        throw HostError("--ads " + settings.ads_profile + ": " + error);
+    return profile;
+}
+
+} // namespace
+
+Host::Host(Settings settings, const platform::TypeRegistry& registry, HostOptions options)
+    : m_settings(std::move(settings))
+{
+    AdProfile profile = profile_of(m_settings);
+    if (!m_settings.trace_file.empty()) {
+        m_trace = std::make_unique<TraceWriter>(m_settings.trace_file);
+        if (!m_trace->ok())
+            throw HostError("cannot write the trace file " + m_settings.trace_file);
+    }
+
+    m_hub.attach(&m_memory_log);
+    if (options.console == ConsoleOutput::on) {
+        m_console = std::make_unique<ConsoleLog>();
+        m_hub.attach(m_console.get());
+    }
+    if (m_trace) {
+        m_hub.attach(m_trace.get());
+        m_trace_listener = m_events.add_listener([this](const HostEvent& e) { m_trace->write_host(e); });
+    }
+
+    m_app = std::make_unique<AppSettings>(m_settings);
+    m_files = std::make_unique<FileStore>(m_events);
+    FetchOptions fetch_options;
+    fetch_options.asset_folder = m_settings.assets_dir;
+    m_fetch = std::make_unique<FetchService>(std::move(fetch_options));
+    m_gallery = std::make_unique<FolderGallery>(m_settings.gallery_dir, m_events);
+    m_opener = std::make_unique<Opener>(m_settings.opener, m_events);
+    m_java = std::make_unique<JavaEmulator>(*m_opener, m_events, *m_files);
+    m_ads = std::make_unique<AdNetworkSim>(std::move(profile), m_events);
+    m_platform = std::make_unique<HostPlatform>(
+        HostServices{*m_app, *m_files, *m_fetch, *m_gallery, *m_java, *m_ads, *m_opener, m_events});
+
+    m_runtime = std::make_unique<Runtime>(registry, make_clock(options.time, m_settings.dt));
+    m_platform->set_link(m_runtime.get());
+    auto now = [this] { return m_runtime ? m_runtime->now_us() : 0; };
+    m_hub.set_time_source(now);
+    m_events.set_time_source(now);
+    m_ads->set_time_source(now);
+    // Completed fetches first, then ad network events.
+    m_runtime->add_frame_source(m_fetch.get());
+    m_runtime->add_frame_source(m_ads.get());
+    m_runtime->on_scene_loaded([this](int index) { m_events.record("scene-loaded", std::to_string(index)); });
+
+    m_previous_services = nullptr;
+    m_previous_sink = platform::log_sink();
+    platform::set_log_sink(&m_hub);
+    try {
+        m_previous_services = &platform::services();
+    } catch (const std::logic_error&) {
+        m_previous_services = nullptr;
+    }
+    platform::set_services(m_platform.get());
+
+    if (!m_settings.scenes_dir.empty()) {
+        std::error_code ec;
+        auto list = std::filesystem::path(m_settings.scenes_dir) / "scenes.json";
+        if (std::filesystem::exists(list, ec))
+            m_runtime->load_scene_list(list.string());
+    }
+}
+
+Host::~Host()
+{
+    // The scene goes first, while the services and the log it may still use
+    // are installed.
+    m_runtime.reset();
+    m_platform->set_link(nullptr);
+    platform::set_services(m_previous_services);
+    platform::set_log_sink(m_previous_sink);
+    if (m_trace_listener)
+        m_events.remove_listener(m_trace_listener);
+}
+
+bool Host::load_first_scene() { return m_runtime->load_scene(m_settings.first_scene); }
+
+} // namespace host

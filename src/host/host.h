@@ -1,0 +1,91 @@
+// One running app: the settings, the log (memory, and console or trace when
+// asked), the host events, every service, the platform they make up and the
+// runtime. While a Host lives it is the installed platform and log sink.
+#pragma once
+
+#include "host/runtime/runtime.h"
+#include "host/services/ad_network_sim.h"
+#include "host/services/fetch_service.h"
+#include "host/services/file_store.h"
+#include "host/services/folder_gallery.h"
+#include "host/services/host_events.h"
+#include "host/services/host_platform.h"
+#include "host/services/java_emulator.h"
+#include "host/services/log_sinks.h"
+#include "host/services/opener.h"
+#include "host/services/settings.h"
+#include "host/services/trace_writer.h"
+#include "platform/log.h"
+#include "platform/registry.h"
+#include "platform/services.h"
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace host {
+
+enum class TimeMode { virtual_time, real_time };
+enum class ConsoleOutput { off, on };
+
+struct HostOptions {
+    TimeMode time = TimeMode::virtual_time;
+    // Human-readable log lines on standard output.
+    ConsoleOutput console = ConsoleOutput::off;
+};
+
+// Thrown by Host when the settings cannot be served (bad ads profile, a
+// trace file that cannot be opened).
+class HostError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class Host {
+public:
+    Host(Settings settings, const platform::TypeRegistry& registry, HostOptions options = {});
+    ~Host();
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+
+    Runtime& runtime() { return *m_runtime; }
+    HostPlatform& platform() { return *m_platform; }
+    FetchService& fetch() { return *m_fetch; }
+    AdNetworkSim& ads() { return *m_ads; }
+    JavaEmulator& java() { return *m_java; }
+    FolderGallery& gallery() { return *m_gallery; }
+    FileStore& files() { return *m_files; }
+    Opener& opener() { return *m_opener; }
+    AppSettings& app() { return *m_app; }
+    HostEvents& events() { return m_events; }
+    MemoryLog& log() { return m_memory_log; }
+    LogHub& log_hub() { return m_hub; }
+    TraceWriter* trace() { return m_trace.get(); }
+    const Settings& settings() const { return m_settings; }
+
+    // Loads settings().first_scene from the scene list; false when it fails.
+    bool load_first_scene();
+
+private:
+    Settings m_settings;
+    LogHub m_hub;
+    MemoryLog m_memory_log;
+    std::unique_ptr<ConsoleLog> m_console;
+    std::unique_ptr<TraceWriter> m_trace;
+    HostEvents m_events;
+    int m_trace_listener = 0;
+    std::unique_ptr<AppSettings> m_app;
+    std::unique_ptr<FileStore> m_files;
+    std::unique_ptr<FetchService> m_fetch;
+    std::unique_ptr<FolderGallery> m_gallery;
+    std::unique_ptr<Opener> m_opener;
+    std::unique_ptr<JavaEmulator> m_java;
+    std::unique_ptr<AdNetworkSim> m_ads;
+    std::unique_ptr<HostPlatform> m_platform;
+    // Last: goes first, while the services its scene may still call exist.
+    std::unique_ptr<Runtime> m_runtime;
+    platform::Services* m_previous_services = nullptr;
+    platform::LogSink* m_previous_sink = nullptr;
+};
+
+} // namespace host

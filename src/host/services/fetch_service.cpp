@@ -1,0 +1,408 @@
+#include "host/services/fetch_service.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace host {
+
+namespace detail {
+
+enum class Source { file, web, unsupported };
+
+// One transfer. Shared by its request (main thread) and, while it runs, by a
+// worker, so a request released mid-transfer never leaves the worker with
+// freed memory; whoever lets go last frees it. The worker writes the result
+// fields and then sets `finished` under the core's mutex; the main thread
+// reads them only after deliver() saw `finished` (same mutex), so there is
+// no race on them.
+struct FetchState {
+    std::string address;
+    Source source = Source::unsupported;
+    std::chrono::milliseconds connect_timeout{30'000};
+    std::atomic<bool> abandoned{false};
+
+    // Guarded by FetchCore::mutex.
+    bool queued = false;
+    bool finished = false;
+    // Main thread only: set by deliver().
+    bool visible = false;
+
+    bool connection_error = false;
+    bool http_error = false;
+    std::string error_text;
+    std::vector<std::byte> buffer;
+    void* map = nullptr;
+    std::size_t map_size = 0;
+    std::span<const std::byte> body;
+
+    ~FetchState()
+    {
+        if (map)
+            ::munmap(map, map_size);
+    }
+};
+
+struct FetchCore {
+    mutable std::mutex mutex;
+    std::condition_variable wake;
+    mutable std::condition_variable idle;
+    std::deque<std::shared_ptr<FetchState>> queue;
+    // Started and not yet delivered.
+    std::vector<std::shared_ptr<FetchState>> pending;
+    std::size_t running = 0;
+    bool stopping = false;
+    FetchCounters counters;
+};
+
+} // namespace detail
+
+namespace {
+
+using detail::FetchCore;
+using detail::FetchState;
+using detail::Source;
+
+std::once_flag g_curl_once;
+
+void fail_connection(FetchState& s, const std::string& cause)
+{
+    s.connection_error = true;
+    s.error_text = "Cannot fetch " + s.address + ": " + cause;
+}
+
+// Asset files are mapped, not read: the mapping needs no fresh heap buffer
+// (whose page faults make read() three to five times slower than cp), and
+// one write() from it is as fast as cp. MAP_POPULATE faults the pages in
+// now, on this worker, not on the main thread when the body is written.
+// A file truncated underneath a live mapping raises SIGBUS on access; the
+// asset folder is read-only and shipped with the app, so that is accepted.
+void read_file(FetchState& s)
+{
+    int fd = ::open(s.address.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        fail_connection(s, std::strerror(errno));
+        return;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        int error = errno;
+        ::close(fd);
+        fail_connection(s, std::strerror(error));
+        return;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        fail_connection(s, S_ISDIR(st.st_mode) ? "Is a directory" : "not a regular file");
+        return;
+    }
+    const auto size = static_cast<std::size_t>(st.st_size);
+    if (size > 0) {
+        void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+        if (map == MAP_FAILED) {
+            int error = errno;
+            ::close(fd);
+            fail_connection(s, std::string("cannot map the file: ") + std::strerror(error));
+            return;
+        }
+        s.map = map;
+        s.map_size = size;
+        s.body = {static_cast<const std::byte*>(map), size};
+    }
+    ::close(fd);
+}
+
+struct CurlTransfer {
+    FetchState* state;
+    CURL* curl;
+};
+
+size_t on_body(char* data, size_t size, size_t count, void* user)
+{
+    auto& t = *static_cast<CurlTransfer*>(user);
+    if (t.state->abandoned.load(std::memory_order_relaxed))
+        return 0;
+    const size_t n = size * count;
+    auto& buffer = t.state->buffer;
+    if (buffer.capacity() == 0) {
+        // One buffer of the right size when the server says how long the
+        // body is; otherwise it grows as it comes.
+        curl_off_t length = -1;
+        if (curl_easy_getinfo(t.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length > 0)
+            buffer.reserve(static_cast<size_t>(length));
+    }
+    const auto* bytes = reinterpret_cast<const std::byte*>(data);
+    buffer.insert(buffer.end(), bytes, bytes + n);
+    return n;
+}
+
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    auto& t = *static_cast<CurlTransfer*>(user);
+    // Non-zero aborts: a released request stops its transfer within about a
+    // second even when the server sends nothing.
+    return t.state->abandoned.load(std::memory_order_relaxed) ? 1 : 0;
+}
+
+void read_web(FetchState& s)
+{
+    CURL* curl = curl_easy_init();
+    CURLU* url = curl_url();
+    if (!curl || !url) {
+        curl_easy_cleanup(curl);
+        curl_url_cleanup(url);
+        fail_connection(s, "cannot start a transfer");
+        return;
+    }
+    // The address is used unchanged; blanks are allowed rather than refused.
+    CURLUcode urc = curl_url_set(url, CURLUPART_URL, s.address.c_str(), CURLU_ALLOW_SPACE);
+    if (urc != CURLUE_OK) {
+        curl_easy_cleanup(curl);
+        curl_url_cleanup(url);
+        fail_connection(s, std::string("malformed address (") + curl_url_strerror(urc) + ")");
+        return;
+    }
+    CurlTransfer transfer{&s, curl};
+    char error_buffer[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(curl, CURLOPT_CURLU, url);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(s.connect_timeout.count()));
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, "addon-catalogue");
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, on_progress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error_buffer);
+
+    CURLcode rc = curl_easy_perform(curl);
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_cleanup(curl);
+    curl_url_cleanup(url);
+
+    if (s.abandoned.load())
+        return;
+    if (rc != CURLE_OK) {
+        fail_connection(s, error_buffer[0] ? std::string(error_buffer) : std::string(curl_easy_strerror(rc)));
+        s.buffer.clear();
+        return;
+    }
+    s.body = {s.buffer.data(), s.buffer.size()};
+    if (status >= 400) {
+        s.http_error = true;
+        s.error_text = "Cannot fetch " + s.address + ": HTTP status " + std::to_string(status);
+    }
+}
+
+void run_transfer(FetchState& s)
+{
+    switch (s.source) {
+    case Source::file: read_file(s); break;
+    case Source::web: read_web(s); break;
+    case Source::unsupported:
+        fail_connection(s, "not an address in the asset folder nor an http or https address");
+        break;
+    }
+}
+
+void worker_loop(std::shared_ptr<FetchCore> core)
+{
+    std::unique_lock lock(core->mutex);
+    for (;;) {
+        core->wake.wait(lock, [&] { return core->stopping || !core->queue.empty(); });
+        if (core->stopping)
+            return;
+        auto state = std::move(core->queue.front());
+        core->queue.pop_front();
+        state->queued = false;
+        ++core->running;
+        lock.unlock();
+        if (!state->abandoned.load())
+            run_transfer(*state);
+        lock.lock();
+        state->finished = true;
+        --core->running;
+        // Last reference may be this one (released mid-transfer): free it
+        // outside the lock.
+        lock.unlock();
+        state.reset();
+        lock.lock();
+        core->idle.notify_all();
+    }
+}
+
+class FetchRequestImpl final : public platform::FetchRequest {
+public:
+    FetchRequestImpl(std::shared_ptr<FetchCore> core, std::shared_ptr<FetchState> state)
+        : m_core(std::move(core)), m_state(std::move(state))
+    {
+    }
+
+    ~FetchRequestImpl() override
+    {
+        m_state->abandoned.store(true);
+        std::lock_guard lock(m_core->mutex);
+        auto& pending = m_core->pending;
+        if (auto it = std::find(pending.begin(), pending.end(), m_state); it != pending.end()) {
+            pending.erase(it);
+            ++m_core->counters.abandoned;
+        }
+        if (m_state->queued) {
+            std::erase(m_core->queue, m_state);
+            m_state->queued = false;
+        }
+        ++m_core->counters.released;
+        --m_core->counters.live;
+        m_core->idle.notify_all();
+    }
+
+    const std::string& address() const override { return m_state->address; }
+
+    void start() override
+    {
+        if (m_started)
+            return;
+        m_started = true;
+        std::lock_guard lock(m_core->mutex);
+        ++m_core->counters.started;
+        m_core->pending.push_back(m_state);
+        if (m_core->stopping)
+            return; // never completes: the service is gone
+        m_state->queued = true;
+        m_core->queue.push_back(m_state);
+        m_core->wake.notify_one();
+    }
+
+    bool is_done() const override { return m_state->visible; }
+    bool connection_error() const override { return m_state->visible && m_state->connection_error; }
+    bool http_error() const override { return m_state->visible && m_state->http_error; }
+    const std::string& error_text() const override
+    {
+        static const std::string empty;
+        return m_state->visible ? m_state->error_text : empty;
+    }
+    std::span<const std::byte> body() const override
+    {
+        return m_state->visible ? m_state->body : std::span<const std::byte>{};
+    }
+
+private:
+    std::shared_ptr<FetchCore> m_core;
+    std::shared_ptr<FetchState> m_state;
+    bool m_started = false;
+};
+
+bool starts_with(std::string_view text, std::string_view prefix)
+{
+    return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
+}
+
+bool starts_with_ignoring_case(std::string_view text, std::string_view prefix)
+{
+    if (text.size() < prefix.size())
+        return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i])
+            return false;
+    return true;
+}
+
+} // namespace
+
+FetchService::FetchService(FetchOptions options)
+    : m_options(std::move(options)), m_core(std::make_shared<FetchCore>())
+{
+    // Before any worker thread exists, once per process.
+    std::call_once(g_curl_once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    const std::size_t workers = std::clamp<std::size_t>(m_options.workers, 1, 16);
+    for (std::size_t i = 0; i < workers; ++i)
+        m_workers.emplace_back(worker_loop, m_core);
+}
+
+FetchService::~FetchService()
+{
+    {
+        std::lock_guard lock(m_core->mutex);
+        m_core->stopping = true;
+        for (auto& state : m_core->pending)
+            state->abandoned.store(true);
+        for (auto& state : m_core->queue)
+            state->queued = false;
+        m_core->queue.clear();
+    }
+    m_core->wake.notify_all();
+    for (auto& worker : m_workers)
+        worker.join();
+}
+
+platform::FetchHandle FetchService::create_get(std::string address)
+{
+    auto state = std::make_shared<FetchState>();
+    const std::string& assets = m_options.asset_folder;
+    if (starts_with_ignoring_case(address, "http://") || starts_with_ignoring_case(address, "https://"))
+        state->source = Source::web;
+    else if (!assets.empty() && starts_with(address, assets) &&
+             (assets.back() == '/' || (address.size() > assets.size() && address[assets.size()] == '/')))
+        state->source = Source::file;
+    state->address = std::move(address);
+    state->connect_timeout = m_options.connect_timeout;
+    {
+        std::lock_guard lock(m_core->mutex);
+        ++m_core->counters.created;
+        ++m_core->counters.live;
+    }
+    return platform::FetchHandle(std::make_unique<FetchRequestImpl>(m_core, std::move(state)));
+}
+
+void FetchService::deliver(std::int64_t)
+{
+    std::lock_guard lock(m_core->mutex);
+    auto& pending = m_core->pending;
+    for (auto it = pending.begin(); it != pending.end();) {
+        if ((*it)->finished) {
+            (*it)->visible = true;
+            ++m_core->counters.delivered;
+            it = pending.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+FetchCounters FetchService::counters() const
+{
+    std::lock_guard lock(m_core->mutex);
+    return m_core->counters;
+}
+
+std::size_t FetchService::in_flight() const
+{
+    std::lock_guard lock(m_core->mutex);
+    return m_core->pending.size();
+}
+
+bool FetchService::wait_idle(std::chrono::milliseconds timeout) const
+{
+    std::unique_lock lock(m_core->mutex);
+    return m_core->idle.wait_for(lock, timeout, [&] { return m_core->queue.empty() && m_core->running == 0; });
+}
+
+void FetchService::set_asset_folder(std::string folder) { m_options.asset_folder = std::move(folder); }
+
+} // namespace host

@@ -1,0 +1,74 @@
+// Fetch for the app: an address inside the asset folder is read as a file,
+// `http`/`https` addresses go through libcurl. Transfers run on worker
+// threads; a finished transfer becomes visible (is_done) only when the frame
+// loop calls deliver(), so routines observe completion at a frame boundary.
+#pragma once
+
+#include "host/runtime/frame_source.h"
+#include "platform/fetch.h"
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace host {
+
+struct FetchCounters {
+    std::size_t created = 0;
+    std::size_t released = 0;
+    std::size_t live = 0;
+    std::size_t started = 0;
+    // Finished transfers made visible by deliver().
+    std::size_t delivered = 0;
+    // Transfers whose request was released before it finished.
+    std::size_t abandoned = 0;
+};
+
+struct FetchOptions {
+    // The asset folder: addresses starting with it (then '/') are read as files.
+    std::string asset_folder;
+    std::chrono::milliseconds connect_timeout{30'000};
+    // Transfers that may run at the same time; more wait in a queue.
+    std::size_t workers = 4;
+};
+
+namespace detail {
+struct FetchCore;
+}
+
+class FetchService final : public platform::Fetcher, public FrameSource {
+public:
+    explicit FetchService(FetchOptions options);
+    // Abandons transfers still running and joins the workers. Requests may
+    // outlive the service: they then never complete, and releasing them is
+    // still safe.
+    ~FetchService() override;
+    FetchService(const FetchService&) = delete;
+    FetchService& operator=(const FetchService&) = delete;
+
+    platform::FetchHandle create_get(std::string address) override;
+    // Marks transfers finished since the last call as done.
+    void deliver(std::int64_t now_us) override;
+
+    FetchCounters counters() const;
+    // Transfers started and not yet delivered or abandoned.
+    std::size_t in_flight() const;
+    // Blocks until no transfer is queued or running, or the timeout passes
+    // (tests: then one deliver() makes every started fetch done). True when idle.
+    bool wait_idle(std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
+
+    // Addresses under this folder are read as files (main thread, between fetches).
+    void set_asset_folder(std::string folder);
+    const FetchOptions& options() const { return m_options; }
+
+private:
+    FetchOptions m_options;
+    std::shared_ptr<detail::FetchCore> m_core;
+    std::vector<std::thread> m_workers;
+};
+
+} // namespace host

@@ -1,0 +1,36 @@
+// The app's private storage on the desktop: plain files, every write an
+// atomic replacement (a temporary file beside the target, then rename), so a
+// failed write never leaves a truncated file or loses the earlier copy.
+#pragma once
+
+#include "host/services/host_events.h"
+#include "platform/files.h"
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace host {
+
+// Writes the bytes to a temporary file in the target's folder and renames it
+// over the target. Empty on success, else the cause ("No space left on
+// device"); on failure the target is untouched and the temporary is gone.
+std::string write_file_atomically(const std::string& path, std::span<const std::byte> bytes);
+
+class FileStore final : public platform::Files {
+public:
+    explicit FileStore(HostEvents& events) : m_events(events) {}
+
+    std::string join(std::string_view folder, std::string_view name) const override;
+    // A regular file (or anything but a folder) that this process may read.
+    bool exists(std::string_view path) const override;
+    // Records file-written PATH on success; throws platform::FileError
+    // "Cannot write PATH: CAUSE" on failure.
+    void write_all(std::string_view path, std::span<const std::byte> bytes) override;
+
+private:
+    HostEvents& m_events;
+};
+
+} // namespace host

@@ -1,0 +1,59 @@
+// The platform the app sees, put together from the host's services; scene
+// loads, quitting and input go to the runtime through a RuntimeLink.
+#pragma once
+
+#include "host/runtime/runtime_link.h"
+#include "host/services/ad_network_sim.h"
+#include "host/services/fetch_service.h"
+#include "host/services/file_store.h"
+#include "host/services/folder_gallery.h"
+#include "host/services/host_events.h"
+#include "host/services/java_emulator.h"
+#include "host/services/opener.h"
+#include "host/services/settings.h"
+#include "platform/services.h"
+
+namespace host {
+
+struct HostServices {
+    AppSettings& app;
+    FileStore& files;
+    FetchService& fetch;
+    FolderGallery& gallery;
+    JavaEmulator& java;
+    AdNetworkSim& ads;
+    Opener& opener;
+    HostEvents& events;
+};
+
+class HostPlatform final : public platform::Services {
+public:
+    explicit HostPlatform(HostServices services, RuntimeLink* link = nullptr)
+        : m_s(services), m_link(link)
+    {
+    }
+    void set_link(RuntimeLink* link) { m_link = link; }
+
+    platform::AppInfo& app() override { return m_s.app; }
+    platform::Files& files() override { return m_s.files; }
+    platform::Fetcher& fetcher() override { return m_s.fetch; }
+    platform::Gallery& gallery() override { return m_s.gallery; }
+    platform::JavaBridge& java() override { return m_s.java; }
+    platform::AdNetwork& ads() override { return m_s.ads; }
+    // Nothing down when no runtime is linked.
+    platform::Input& input() override;
+
+    void open_url(std::string_view url) override { m_s.opener.open_url(url); }
+    // Records quit; the runtime stops after this frame.
+    void quit() override;
+    // The runtime loads it at the end of this frame (scene-loaded N is
+    // recorded when it has loaded).
+    void load_scene(int index) override;
+    std::optional<platform::Color> parse_html_color(std::string_view text) override;
+
+private:
+    HostServices m_s;
+    RuntimeLink* m_link;
+};
+
+} // namespace host

@@ -1,0 +1,63 @@
+// Where the app's log lines go: a hub (the platform's one sink) that stamps
+// each line with the runtime time and fans it out to attached sinks — memory
+// for tests, the console for people, the trace for tools.
+#pragma once
+
+#include "platform/log.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace host {
+
+struct LogLine {
+    platform::LogLevel level = platform::LogLevel::message;
+    std::string text;
+    std::int64_t t_us = 0;
+};
+
+// A sink that is told the time of each line.
+class TimedLogSink {
+public:
+    virtual ~TimedLogSink() = default;
+    virtual void write(const LogLine& line) = 0;
+};
+
+class MemoryLog final : public TimedLogSink {
+public:
+    void write(const LogLine& line) override { m_lines.push_back(line); }
+    const std::vector<LogLine>& lines() const { return m_lines; }
+    // A line with exactly this text was written.
+    bool contains(std::string_view text) const;
+    bool contains(std::string_view text, platform::LogLevel level) const;
+    std::size_t count(std::string_view text) const;
+    void clear() { m_lines.clear(); }
+
+private:
+    std::vector<LogLine> m_lines;
+};
+
+// "[12.345] warning: text" on standard output (messages without the level).
+class ConsoleLog final : public TimedLogSink {
+public:
+    void write(const LogLine& line) override;
+};
+
+class LogHub final : public platform::LogSink {
+public:
+    // The time stamped on lines; 0 when none is set.
+    void set_time_source(std::function<std::int64_t()> now_us) { m_now_us = std::move(now_us); }
+    void attach(TimedLogSink* sink);
+    void detach(TimedLogSink* sink);
+
+    void write(platform::LogLevel level, std::string_view text) override;
+
+private:
+    std::function<std::int64_t()> m_now_us;
+    std::vector<TimedLogSink*> m_sinks;
+};
+
+} // namespace host

@@ -1,0 +1,325 @@
+#include "host/services/settings.h"
+
+#include "host/services/ad_network_sim.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace host {
+namespace {
+
+std::string env_text(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? std::string(value) : std::string();
+}
+
+bool is_dir(const fs::path& path)
+{
+    std::error_code ec;
+    return fs::is_directory(path, ec);
+}
+
+// XDG_PICTURES_DIR from user-dirs.dirs: XDG_PICTURES_DIR="$HOME/Pictures".
+std::string pictures_from_user_dirs(const Environment& env)
+{
+    fs::path config = !env.xdg_config_home.empty() ? fs::path(env.xdg_config_home)
+                                                   : fs::path(env.home) / ".config";
+    if (env.xdg_config_home.empty() && env.home.empty())
+        return {};
+    std::ifstream in(config / "user-dirs.dirs");
+    std::string line;
+    while (std::getline(in, line)) {
+        constexpr std::string_view key = "XDG_PICTURES_DIR=";
+        if (line.rfind(key, 0) != 0)
+            continue;
+        std::string value = line.substr(key.size());
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+            value = value.substr(1, value.size() - 2);
+        if (value.rfind("$HOME", 0) == 0)
+            value = env.home + value.substr(5);
+        // "$HOME/" alone means the feature is off: no pictures folder of its own.
+        if (value.empty() || fs::path(value) == fs::path(env.home) || fs::path(value) == fs::path(env.home + "/"))
+            return {};
+        return value;
+    }
+    return {};
+}
+
+struct FlagInfo {
+    std::string_view name;
+    bool takes_value;
+};
+
+constexpr FlagInfo kFlags[] = {
+    {"assets", true},   {"scenes", true},   {"data", true},    {"gallery", true},
+    {"language", true}, {"platform", true}, {"package", true}, {"ads", true},
+    {"ad-key", true},   {"download-url", true}, {"opener", true}, {"dt", true},
+    {"scene", true},    {"trace", true},    {"help", false},   {"version", false},
+};
+
+const FlagInfo* find_flag(std::string_view name)
+{
+    for (const auto& flag : kFlags)
+        if (flag.name == name)
+            return &flag;
+    return nullptr;
+}
+
+bool apply(std::string_view name, const std::string& value, Settings& s, std::string& error)
+{
+    auto bad = [&](std::string_view why) {
+        error = "--" + std::string(name) + " " + value + ": " + std::string(why);
+        return false;
+    };
+    if (name == "assets" || name == "scenes" || name == "data" || name == "gallery" || name == "trace") {
+        if (value.empty())
+            return bad("a path is needed");
+        (name == "assets"    ? s.assets_dir
+         : name == "scenes"  ? s.scenes_dir
+         : name == "data"    ? s.data_dir
+         : name == "gallery" ? s.gallery_dir
+                             : s.trace_file) = value;
+    } else if (name == "language") {
+        // A locale text is fine too ("pt_BR.UTF-8"); "unknown" asks for none.
+        std::string code = value == "unknown" ? value : language_of_locale(value);
+        auto language = platform::language_from_code(code);
+        if (language == platform::SystemLanguage::unknown && code != "unknown")
+            return bad("not a known language code (en ru es pt ar de fr uk it pl tr zh ja ko, or unknown)");
+        s.language = language;
+    } else if (name == "platform") {
+        bool ok = false;
+        auto kind = platform::platform_from_name(value, &ok);
+        if (!ok)
+            return bad("not a platform (android, windows-editor, linux, ios)");
+        s.platform = kind;
+    } else if (name == "package") {
+        if (value.empty())
+            return bad("a package identifier is needed");
+        s.package_id = value;
+    } else if (name == "ads") {
+        AdProfile profile;
+        std::string why;
+        if (!AdProfile::parse(value, profile, why))
+            return bad(why);
+        s.ads_profile = value;
+    } else if (name == "ad-key") {
+        if (value.empty())
+            return bad("a key is needed");
+        s.ad_key = value;
+    } else if (name == "download-url") {
+        if (value.rfind("http://", 0) != 0 && value.rfind("https://", 0) != 0)
+            return bad("not an http or https address");
+        s.download_url = value;
+    } else if (name == "opener") {
+        if (value == "record")
+            s.opener = OpenerMode::record;
+        else if (value == "system")
+            s.opener = OpenerMode::system;
+        else
+            return bad("record or system");
+        s.opener_given = true;
+    } else if (name == "dt") {
+        FrameStep step;
+        if (!FrameStep::parse(value, step))
+            return bad("not a positive frame step such as 1/60 or 0.02");
+        s.dt = step;
+    } else if (name == "scene") {
+        int index = 0;
+        auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), index);
+        if (ec != std::errc() || end != value.data() + value.size() || index < 0)
+            return bad("not a scene index");
+        s.first_scene = index;
+    }
+    return true;
+}
+
+} // namespace
+
+Environment Environment::from_process()
+{
+    Environment env;
+    env.lc_all = env_text("LC_ALL");
+    env.lc_messages = env_text("LC_MESSAGES");
+    env.lang = env_text("LANG");
+    env.xdg_data_home = env_text("XDG_DATA_HOME");
+    env.xdg_pictures_dir = env_text("XDG_PICTURES_DIR");
+    env.xdg_config_home = env_text("XDG_CONFIG_HOME");
+    env.home = env_text("HOME");
+    return env;
+}
+
+std::string language_of_locale(std::string_view locale)
+{
+    // language[_territory][.codeset][@modifier]
+    auto end = locale.find_first_of("_.@-");
+    auto language = locale.substr(0, end);
+    if (language == "C" || language == "POSIX")
+        return {};
+    std::string out;
+    for (char c : language)
+        out += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return out;
+}
+
+platform::SystemLanguage language_from_environment(const Environment& env)
+{
+    // The first variable that is set decides, as for the C library.
+    for (const std::string* value : {&env.lc_all, &env.lc_messages, &env.lang})
+        if (!value->empty())
+            return platform::language_from_code(language_of_locale(*value));
+    return platform::SystemLanguage::unknown;
+}
+
+DefaultDirs find_default_dirs(const fs::path& executable)
+{
+    DefaultDirs dirs;
+    std::error_code ec;
+    fs::path exe = fs::weakly_canonical(executable, ec);
+    if (ec || exe.empty())
+        exe = executable;
+    fs::path dir = exe.parent_path();
+    if (dir.empty())
+        return dirs;
+    fs::path share = dir.parent_path() / "share" / "addon-app";
+    if (is_dir(share / "assets")) {
+        dirs.assets_dir = (share / "assets").string();
+        if (is_dir(share / "scenes"))
+            dirs.scenes_dir = (share / "scenes").string();
+        return dirs;
+    }
+    for (fs::path at = dir;; at = at.parent_path()) {
+        if (is_dir(at / "assets") && is_dir(at / "scenes")) {
+            dirs.assets_dir = (at / "assets").string();
+            dirs.scenes_dir = (at / "scenes").string();
+            return dirs;
+        }
+        if (at == at.parent_path())
+            break;
+    }
+    return dirs;
+}
+
+bool parse_settings(std::span<char*> args, Settings& settings, std::vector<std::string>& positional,
+                    std::string& error, const DefaultDirs& defaults, const Environment& env)
+{
+    error.clear();
+    bool language_given = false;
+    bool flags_done = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string arg = args[i] ? args[i] : "";
+        if (flags_done || arg.size() < 2 || arg.rfind("--", 0) != 0) {
+            if (!flags_done && arg.size() > 1 && arg[0] == '-' && arg != "-h") {
+                error = "unknown option " + arg + " (see --help)";
+                return false;
+            }
+            if (arg == "-h") {
+                settings.help = true;
+                continue;
+            }
+            positional.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            flags_done = true;
+            continue;
+        }
+        std::string name = arg.substr(2);
+        std::optional<std::string> value;
+        if (auto eq = name.find('='); eq != std::string::npos) {
+            value = name.substr(eq + 1);
+            name = name.substr(0, eq);
+        }
+        const FlagInfo* flag = find_flag(name);
+        if (!flag) {
+            error = "unknown option --" + name + " (see --help)";
+            return false;
+        }
+        if (!flag->takes_value) {
+            if (value) {
+                error = "--" + name + " takes no value";
+                return false;
+            }
+            (name == "help" ? settings.help : settings.version) = true;
+            continue;
+        }
+        if (!value) {
+            if (i + 1 >= args.size() || !args[i + 1]) {
+                error = "--" + name + " needs a value";
+                return false;
+            }
+            value = args[++i];
+        }
+        if (!apply(name, *value, settings, error))
+            return false;
+        if (name == "language")
+            language_given = true;
+    }
+
+    if (settings.assets_dir.empty())
+        settings.assets_dir = defaults.assets_dir;
+    if (settings.scenes_dir.empty())
+        settings.scenes_dir = defaults.scenes_dir;
+    if (!language_given)
+        settings.language = language_from_environment(env);
+    if (settings.data_dir.empty()) {
+        fs::path base = !env.xdg_data_home.empty() ? fs::path(env.xdg_data_home)
+                                                   : fs::path(env.home.empty() ? "." : env.home) / ".local/share";
+        settings.data_dir = (base / settings.package_id / "files").string();
+    }
+    if (settings.gallery_dir.empty()) {
+        std::string pictures = !env.xdg_pictures_dir.empty() ? env.xdg_pictures_dir : pictures_from_user_dirs(env);
+        if (pictures.empty())
+            pictures = (fs::path(env.home.empty() ? "." : env.home) / "Pictures").string();
+        settings.gallery_dir = pictures;
+    }
+    return true;
+}
+
+bool parse_settings(std::span<char*> args, Settings& settings, std::vector<std::string>& positional,
+                    std::string& error)
+{
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    return parse_settings(args, settings, positional, error, ec ? DefaultDirs{} : find_default_dirs(exe),
+                          Environment::from_process());
+}
+
+std::string settings_usage()
+{
+    return "Settings:\n"
+           "  --assets DIR          the read-only asset folder [installed or repository assets/]\n"
+           "  --scenes DIR          the scene folder with scenes.json [installed or repository scenes/]\n"
+           "  --data DIR            the private data folder [$XDG_DATA_HOME/PACKAGE/files]\n"
+           "  --gallery DIR         the picture gallery folder [the user's pictures folder]\n"
+           "  --language CODE       the system language: en ru es pt ar de fr uk it pl tr zh ja ko or\n"
+           "                        unknown [from LC_ALL, LC_MESSAGES or LANG]\n"
+           "  --platform NAME       android, windows-editor, linux or ios [android]\n"
+           "  --package ID          the package identifier [org.tarnowick.addoncatalogue]\n"
+           "  --ads PROFILE         simulated ad network: default, instant, nofill, showfail,\n"
+           "                        early-close, or key=value,... (startup, latency, length in\n"
+           "                        seconds; fill, showfail, watch-to-end, reload yes/no) [default]\n"
+           "  --ad-key KEY          the application key at the ad network [7f3ce9a41]\n"
+           "  --download-url URL    the sample screen's web address\n"
+           "  --opener MODE         record or system: how files and URLs are opened\n"
+           "                        [system in the window, record in play]\n"
+           "  --dt SECONDS          frame step of virtual time, such as 1/60 or 0.02 [1/60]\n"
+           "  --scene N             the first scene [0]\n"
+           "  --trace FILE          write a JSON-lines trace\n"
+           "  --help, --version\n"
+           "Flags take their value as the next argument or after '=' (--dt=1/30).\n";
+}
+
+AppSettings::AppSettings(const Settings& settings)
+    : m_platform(settings.platform), m_language(settings.language), m_package_id(settings.package_id),
+      m_assets(settings.assets_dir), m_data(settings.data_dir), m_gallery(settings.gallery_dir)
+{
+}
+
+} // namespace host

@@ -1,0 +1,297 @@
+#include "host/services/fetch_service.h"
+
+#include "support/http_server.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <cstring>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+using host::FetchOptions;
+using host::FetchService;
+
+std::string body_text(const platform::FetchRequest& r)
+{
+    auto b = r.body();
+    return {reinterpret_cast<const char*>(b.data()), b.size()};
+}
+
+// Starts the fetch, waits for the worker, then makes it visible as the frame
+// loop would.
+void complete(FetchService& service, platform::FetchHandle& handle)
+{
+    handle->start();
+    ASSERT_TRUE(service.wait_idle());
+    service.deliver(0);
+    ASSERT_TRUE(handle->is_done());
+}
+
+// A port on 127.0.0.1 where nothing listens.
+int refused_port()
+{
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = 0;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    ::close(fd);
+    return ntohs(addr.sin_port);
+}
+
+std::string big_body(std::size_t size)
+{
+    std::string s(size, '\0');
+    for (std::size_t i = 0; i < size; ++i)
+        s[i] = static_cast<char>((i * 131 + i / 4093) & 0xff);
+    return s;
+}
+
+class FetchOverHttp : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto& s = m_server.server();
+        s.Get("/ok", [](const httplib::Request&, httplib::Response& res) { res.set_content("hello", "text/plain"); });
+        s.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 404;
+            res.set_content("not here", "text/plain");
+        });
+        s.Get("/broken", [](const httplib::Request&, httplib::Response& res) { res.status = 500; });
+        s.Get("/big", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_content(m_big, "application/octet-stream");
+        });
+        s.Get("/with blank.gif", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("gif", "image/gif");
+        });
+        s.Get("/moved", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/ok"); });
+    }
+
+    std::string m_big = big_body(6 * 1024 * 1024 + 7);
+    test::HttpServer m_server;
+    FetchService m_fetch{FetchOptions{}};
+};
+
+struct HttpCase {
+    const char* path;
+    bool connection_error;
+    bool http_error;
+    const char* body;
+    const char* error_part; // in the error text, besides the address
+};
+
+TEST_F(FetchOverHttp, ReportsEachOutcomeWithFlagsErrorTextAndBody)
+{
+    const HttpCase cases[] = {
+        {"/ok", false, false, "hello", ""},
+        {"/moved", false, false, "hello", ""},
+        {"/missing", false, true, nullptr, "404"},
+        {"/broken", false, true, nullptr, "500"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::string address = m_server.url(c.path);
+        auto handle = m_fetch.create_get(address);
+        EXPECT_EQ(handle->address(), address);
+        complete(m_fetch, handle);
+        EXPECT_EQ(handle->connection_error(), c.connection_error);
+        EXPECT_EQ(handle->http_error(), c.http_error);
+        if (c.body) {
+            EXPECT_EQ(body_text(*handle), c.body);
+        }
+        if (c.connection_error || c.http_error) {
+            EXPECT_NE(handle->error_text().find(address), std::string::npos) << handle->error_text();
+            EXPECT_NE(handle->error_text().find(c.error_part), std::string::npos) << handle->error_text();
+        } else {
+            EXPECT_EQ(handle->error_text(), "");
+        }
+    }
+}
+
+TEST_F(FetchOverHttp, ARefusedConnectionIsAConnectionErrorNamingTheAddress)
+{
+    const std::string address = "http://127.0.0.1:" + std::to_string(refused_port()) + "/x";
+    auto handle = m_fetch.create_get(address);
+    complete(m_fetch, handle);
+    EXPECT_TRUE(handle->connection_error());
+    EXPECT_FALSE(handle->http_error());
+    EXPECT_NE(handle->error_text().find(address), std::string::npos) << handle->error_text();
+    EXPECT_TRUE(handle->body().empty());
+}
+
+TEST_F(FetchOverHttp, ABodyOfSeveralMegabytesArrivesWhole)
+{
+    auto handle = m_fetch.create_get(m_server.url("/big"));
+    complete(m_fetch, handle);
+    ASSERT_FALSE(handle->connection_error());
+    auto body = handle->body();
+    ASSERT_EQ(body.size(), m_big.size());
+    EXPECT_EQ(std::memcmp(body.data(), m_big.data(), m_big.size()), 0);
+}
+
+TEST_F(FetchOverHttp, AWebAddressWithABlankIsFetchedUnchanged)
+{
+    auto handle = m_fetch.create_get(m_server.url("/with blank.gif"));
+    complete(m_fetch, handle);
+    EXPECT_FALSE(handle->connection_error()) << handle->error_text();
+    EXPECT_EQ(body_text(*handle), "gif");
+}
+
+TEST_F(FetchOverHttp, CompletionIsSeenOnlyAtAFrameBoundary)
+{
+    auto handle = m_fetch.create_get(m_server.url("/ok"));
+    EXPECT_FALSE(handle->is_done());
+    handle->start();
+    ASSERT_TRUE(m_fetch.wait_idle());
+    // Finished on the worker, but not yet delivered.
+    EXPECT_FALSE(handle->is_done());
+    EXPECT_TRUE(handle->body().empty());
+    EXPECT_EQ(m_fetch.in_flight(), 1u);
+    m_fetch.deliver(0);
+    EXPECT_TRUE(handle->is_done());
+    EXPECT_EQ(body_text(*handle), "hello");
+    EXPECT_EQ(m_fetch.in_flight(), 0u);
+}
+
+TEST_F(FetchOverHttp, ReleasingMidTransferAbandonsItCleanly)
+{
+    std::atomic<bool> entered{false};
+    std::atomic<int> chunks{0};
+    m_server.server().Get("/slow", [&](const httplib::Request&, httplib::Response& res) {
+        entered = true;
+        res.set_chunked_content_provider("application/octet-stream", [&](std::size_t, httplib::DataSink& sink) {
+            // About ten seconds at most; the client going away ends it sooner.
+            if (++chunks > 500 || !sink.write("0123456789", 10)) {
+                sink.done();
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            return true;
+        });
+    });
+    auto handle = m_fetch.create_get(m_server.url("/slow"));
+    handle->start();
+    while (!entered || chunks < 3)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    handle.release();
+    handle.release(); // a second release does nothing
+
+    auto c = m_fetch.counters();
+    EXPECT_EQ(c.created, 1u);
+    EXPECT_EQ(c.released, 1u);
+    EXPECT_EQ(c.live, 0u);
+    EXPECT_EQ(c.abandoned, 1u);
+    EXPECT_EQ(m_fetch.in_flight(), 0u);
+    // The worker lets go of the transfer instead of reading it to the end.
+    EXPECT_TRUE(m_fetch.wait_idle(std::chrono::seconds(5)));
+    EXPECT_LT(chunks.load(), 500);
+    m_fetch.deliver(0);
+    EXPECT_EQ(m_fetch.counters().delivered, 0u);
+}
+
+class FetchOfAssets : public ::testing::Test {
+protected:
+    test::TempDir m_dir;
+    FetchService m_fetch{FetchOptions{m_dir.str(), std::chrono::milliseconds(30'000), 2}};
+};
+
+TEST_F(FetchOfAssets, AnAssetNameWithBlanksIsReadAsAFile)
+{
+    test::write_file(m_dir / "Better Furniture (v2).mcaddon", "PK-archive");
+    auto handle = m_fetch.create_get(m_dir.str() + "/Better Furniture (v2).mcaddon");
+    complete(m_fetch, handle);
+    EXPECT_FALSE(handle->connection_error()) << handle->error_text();
+    EXPECT_FALSE(handle->http_error());
+    EXPECT_EQ(body_text(*handle), "PK-archive");
+}
+
+TEST_F(FetchOfAssets, TheBodyIsOneBufferOfExactlyTheFileSize)
+{
+    const std::string content = big_body(3 * 1024 * 1024 + 5);
+    test::write_file(m_dir / "big.mcpack", content);
+    auto handle = m_fetch.create_get(m_dir / "big.mcpack");
+    complete(m_fetch, handle);
+    auto body = handle->body();
+    ASSERT_EQ(body.size(), content.size());
+    EXPECT_EQ(std::memcmp(body.data(), content.data(), content.size()), 0);
+    // The same single buffer every time it is asked for: not a copy per call.
+    EXPECT_EQ(handle->body().data(), body.data());
+}
+
+TEST_F(FetchOfAssets, AnEmptyFileGivesAnEmptyBodyWithoutError)
+{
+    test::write_file(m_dir / "empty.png", "");
+    auto handle = m_fetch.create_get(m_dir / "empty.png");
+    complete(m_fetch, handle);
+    EXPECT_FALSE(handle->connection_error());
+    EXPECT_TRUE(handle->body().empty());
+}
+
+TEST_F(FetchOfAssets, AMissingAssetIsAConnectionErrorNamingThePathAndCause)
+{
+    const std::string path = m_dir / "no such (1).png";
+    auto handle = m_fetch.create_get(path);
+    complete(m_fetch, handle);
+    EXPECT_TRUE(handle->connection_error());
+    EXPECT_FALSE(handle->http_error());
+    EXPECT_NE(handle->error_text().find(path), std::string::npos) << handle->error_text();
+    EXPECT_NE(handle->error_text().find("No such file"), std::string::npos) << handle->error_text();
+}
+
+TEST_F(FetchOfAssets, AnAddressOutsideTheAssetFolderAndTheWebIsRefused)
+{
+    test::write_file(m_dir / "x", "x");
+    for (std::string address : {std::string("/etc/hostname"), m_dir.str() + "-other/x", std::string("ftp://h/x")}) {
+        SCOPED_TRACE(address);
+        auto handle = m_fetch.create_get(address);
+        complete(m_fetch, handle);
+        EXPECT_TRUE(handle->connection_error());
+        EXPECT_NE(handle->error_text().find(address), std::string::npos);
+    }
+}
+
+TEST_F(FetchOfAssets, CountersFollowEveryFetchToItsRelease)
+{
+    test::write_file(m_dir / "a", "a");
+    {
+        auto never_started = m_fetch.create_get(m_dir / "a");
+        auto finished = m_fetch.create_get(m_dir / "a");
+        complete(m_fetch, finished);
+        auto c = m_fetch.counters();
+        EXPECT_EQ(c.created, 2u);
+        EXPECT_EQ(c.live, 2u);
+        EXPECT_EQ(c.started, 1u);
+        EXPECT_EQ(c.delivered, 1u);
+        finished.release();
+        EXPECT_EQ(m_fetch.counters().released, 1u);
+    }
+    auto c = m_fetch.counters();
+    EXPECT_EQ(c.released, 2u);
+    EXPECT_EQ(c.live, 0u);
+    EXPECT_EQ(c.abandoned, 0u);
+}
+
+TEST(FetchService, AFetchThatOutlivesTheServiceCanStillBeReleased)
+{
+    test::TempDir dir;
+    test::write_file(dir / "a", "a");
+    platform::FetchHandle handle;
+    {
+        FetchService fetch{FetchOptions{dir.str()}};
+        handle = fetch.create_get(dir / "a");
+        handle->start();
+    }
+    EXPECT_FALSE(handle->is_done());
+    handle.release();
+}
+
+} // namespace

@@ -1,0 +1,170 @@
+#include "host/services/file_store.h"
+#include "host/services/folder_gallery.h"
+
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+using test::read_file;
+using test::to_bytes;
+
+// Limits the size of files this process may write, with SIGXFSZ ignored so
+// an oversized write fails with EFBIG instead of killing the process (tests
+// run as root, so a read-only folder would not stop a write).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        m_old_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_old_handler);
+    }
+
+private:
+    rlimit m_old{};
+    void (*m_old_handler)(int) = SIG_DFL;
+};
+
+class FileStoreTest : public ::testing::Test {
+protected:
+    test::TempDir m_dir;
+    host::HostEvents m_events;
+    host::FileStore m_files{m_events};
+};
+
+TEST_F(FileStoreTest, JoinPutsOneSeparatorBetweenFolderAndName)
+{
+    EXPECT_EQ(m_files.join("/data/files", "a b.mcpack"), "/data/files/a b.mcpack");
+    EXPECT_EQ(m_files.join("/data/files/", "x"), "/data/files/x");
+    EXPECT_EQ(m_files.join("", "x"), "x");
+}
+
+TEST_F(FileStoreTest, ExistsOnlyForFilesThatAreThere)
+{
+    test::write_file(m_dir / "empty", "");
+    EXPECT_TRUE(m_files.exists(m_dir / "empty"));
+    EXPECT_FALSE(m_files.exists(m_dir / "missing"));
+    EXPECT_FALSE(m_files.exists(m_dir.str()));
+    EXPECT_FALSE(m_files.exists(""));
+}
+
+TEST_F(FileStoreTest, WriteCreatesThenReplacesTheFileAndRecordsIt)
+{
+    const std::string path = m_dir / "Better Furniture.mcaddon";
+    m_files.write_all(path, to_bytes("first version, longer"));
+    m_files.write_all(path, to_bytes("second"));
+    EXPECT_EQ(read_file(path), "second");
+    EXPECT_EQ(m_events.values("file-written"), (std::vector<std::string>{path, path}));
+    // Nothing left beside it.
+    EXPECT_EQ(test::list_dir(m_dir.str()), std::vector<std::string>{"Better Furniture.mcaddon"});
+}
+
+TEST_F(FileStoreTest, AFailedWriteKeepsTheOldCopyByteForByteAndLeavesNoTemporary)
+{
+    const std::string path = m_dir / "pack.mcpack";
+    const std::string old_copy(1000, 'o');
+    test::write_file(path, old_copy);
+    const std::string big(256 * 1024, 'n');
+    try {
+        FileSizeLimit limit(64 * 1024);
+        m_files.write_all(path, to_bytes(big));
+        FAIL() << "the write should have failed";
+    } catch (const platform::FileError& e) {
+        const std::string text = e.what();
+        EXPECT_NE(text.find(path), std::string::npos) << text;
+        EXPECT_NE(text.find("File too large"), std::string::npos) << text;
+    }
+    EXPECT_EQ(read_file(path), old_copy);
+    EXPECT_EQ(test::list_dir(m_dir.str()), std::vector<std::string>{"pack.mcpack"});
+    EXPECT_FALSE(m_events.has("file-written"));
+}
+
+TEST_F(FileStoreTest, AWriteIntoAFolderThatIsAFileThrowsNamingPathAndCause)
+{
+    test::write_file(m_dir / "plain", "x");
+    const std::string path = m_dir / "plain/copy.mcpack";
+    try {
+        m_files.write_all(path, to_bytes("data"));
+        FAIL() << "the write should have failed";
+    } catch (const platform::FileError& e) {
+        const std::string text = e.what();
+        EXPECT_NE(text.find(path), std::string::npos) << text;
+        EXPECT_NE(text.find("Not a directory"), std::string::npos) << text;
+    }
+    EXPECT_EQ(read_file(m_dir / "plain"), "x");
+}
+
+class FolderGalleryTest : public ::testing::Test {
+protected:
+    test::TempDir m_dir;
+    host::HostEvents m_events;
+    host::FolderGallery m_gallery{m_dir.str(), m_events};
+};
+
+TEST_F(FolderGalleryTest, SavesIntoTheAlbumCreatingItAndRecordsTheSave)
+{
+    auto result = m_gallery.save_image(to_bytes("png bytes"), "Skin Album", "ddd (3).png");
+    EXPECT_TRUE(result.saved) << result.reason;
+    EXPECT_EQ(read_file(m_dir / "Skin Album/ddd (3).png"), "png bytes");
+    EXPECT_TRUE(m_events.has("gallery-save", "Skin Album/ddd (3).png"));
+
+    // A name that only starts with a dot is a plain file name.
+    result = m_gallery.save_image(to_bytes("again"), "Skin Album", ".png");
+    EXPECT_TRUE(result.saved) << result.reason;
+    EXPECT_EQ(read_file(m_dir / "Skin Album/.png"), "again");
+}
+
+TEST_F(FolderGalleryTest, RefusesNamesThatWouldLeaveTheAlbum)
+{
+    struct Case {
+        const char* album;
+        std::string name;
+        const char* reason_part;
+    };
+    const Case cases[] = {
+        {"Skins", "", "file name is empty"},
+        {"Skins", "a/b.png", "path separator"},
+        {"Skins", "..\\b.png", "path separator"},
+        {"Skins", ".", "not allowed"},
+        {"Skins", "..", "not allowed"},
+        {"", "a.png", "album is empty"},
+        {"..", "a.png", "not allowed"},
+        {"x/y", "a.png", "path separator"},
+        {"Skins", std::string("a\0b", 3), "NUL"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.album) + " | " + c.name);
+        m_events.clear();
+        auto result = m_gallery.save_image(to_bytes("x"), c.album, c.name);
+        EXPECT_FALSE(result.saved);
+        EXPECT_NE(result.reason.find(c.reason_part), std::string::npos) << result.reason;
+        EXPECT_TRUE(m_events.has("gallery-refused", c.name));
+        EXPECT_FALSE(m_events.has("gallery-save"));
+    }
+    // Nothing was written anywhere, nor beside the gallery.
+    EXPECT_TRUE(test::list_dir(m_dir.str()).empty());
+    EXPECT_FALSE(std::filesystem::exists(m_dir.path().parent_path() / "a.png"));
+}
+
+TEST_F(FolderGalleryTest, AWriteFailureIsReturnedAsTheReason)
+{
+    test::write_file(m_dir / "Skins", "a file where the album would be");
+    auto result = m_gallery.save_image(to_bytes("x"), "Skins", "a.png");
+    EXPECT_FALSE(result.saved);
+    EXPECT_NE(result.reason.find("Skins"), std::string::npos) << result.reason;
+    EXPECT_TRUE(m_events.has("gallery-refused", "a.png"));
+}
+
+} // namespace

@@ -1,0 +1,116 @@
+#include "host/host.h"
+
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <sstream>
+
+namespace {
+
+host::Settings settings_in(const test::TempDir& dir)
+{
+    host::Settings s;
+    s.assets_dir = dir / "assets";
+    s.data_dir = dir / "data";
+    s.gallery_dir = dir / "gallery";
+    s.ads_profile = "instant";
+    s.opener = host::OpenerMode::record;
+    std::filesystem::create_directories(s.assets_dir);
+    std::filesystem::create_directories(s.data_dir);
+    return s;
+}
+
+std::vector<nlohmann::json> read_trace(const std::string& path)
+{
+    std::vector<nlohmann::json> lines;
+    std::istringstream in(test::read_file(path));
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(nlohmann::json::parse(line));
+    return lines;
+}
+
+TEST(Host, IsTheInstalledPlatformAndLogWhileItLives)
+{
+    test::TempDir dir;
+    platform::TypeRegistry registry;
+    {
+        host::Host h(settings_in(dir), registry);
+        EXPECT_EQ(&platform::services(), &h.platform());
+        EXPECT_EQ(platform::log_sink(), &h.log_hub());
+        EXPECT_EQ(platform::services().app().asset_folder(), dir / "assets");
+        h.runtime().run_frames(3);
+        platform::log_warning("three frames in");
+        ASSERT_EQ(h.log().lines().size(), 1u);
+        EXPECT_EQ(h.log().lines()[0].level, platform::LogLevel::warning);
+        EXPECT_EQ(h.log().lines()[0].t_us, 50'000);
+    }
+    EXPECT_THROW(platform::services(), std::logic_error);
+    EXPECT_EQ(platform::log_sink(), nullptr);
+}
+
+TEST(Host, TheTraceHoldsLogLinesAndHostEventsWithVirtualTime)
+{
+    test::TempDir dir;
+    platform::TypeRegistry registry;
+    auto settings = settings_in(dir);
+    settings.trace_file = dir / "trace.jsonl";
+    {
+        host::Host h(settings, registry);
+        ASSERT_TRUE(h.runtime().load_scene_text(R"({"name": "main"})", "main.json", 4));
+        h.runtime().run_frames(30);
+        platform::log_message("  blanks kept  ");
+        platform::services().files().write_all(dir / "data/x.bin", test::to_bytes("x"));
+        platform::services().ads().init("7f3ce9a41", {platform::AdUnit::banner});
+        platform::services().quit();
+    }
+    auto lines = read_trace(dir / "trace.jsonl");
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0], (nlohmann::json{{"t", 0.0}, {"kind", "host"}, {"event", "scene-loaded"}, {"value", "4"}}));
+    EXPECT_EQ(lines[1],
+              (nlohmann::json{{"t", 0.5}, {"kind", "log"}, {"level", "message"}, {"text", "  blanks kept  "}}));
+    EXPECT_EQ(lines[2]["event"], "file-written");
+    EXPECT_EQ(lines[2]["value"], dir / "data/x.bin");
+    EXPECT_EQ(lines[3]["event"], "ad-init");
+    EXPECT_EQ(lines[3]["value"], "7f3ce9a41");
+    EXPECT_EQ(lines[4]["event"], "quit");
+}
+
+TEST(Host, FetchesAndAdEventsAreDeliveredByTheFrameLoop)
+{
+    test::TempDir dir;
+    platform::TypeRegistry registry;
+    host::Host h(settings_in(dir), registry);
+    test::write_file(dir / "assets/a b.png", "png");
+    auto& services = platform::services();
+    auto fetch = services.fetcher().create_get(services.files().join(services.app().asset_folder(), "a b.png"));
+    fetch->start();
+    ASSERT_TRUE(h.fetch().wait_idle());
+    EXPECT_FALSE(fetch->is_done());
+    services.ads().init("k", {platform::AdUnit::interstitial});
+    services.ads().load_interstitial();
+    EXPECT_FALSE(services.ads().is_interstitial_ready());
+    h.runtime().frame();
+    EXPECT_TRUE(fetch->is_done());
+    EXPECT_EQ(fetch->body().size(), 3u);
+    EXPECT_TRUE(services.ads().is_interstitial_ready());
+
+    services.quit();
+    EXPECT_TRUE(h.runtime().quit_requested());
+}
+
+TEST(Host, RefusesSettingsItCannotServe)
+{
+    test::TempDir dir;
+    platform::TypeRegistry registry;
+    auto bad_ads = settings_in(dir);
+    bad_ads.ads_profile = "loud";
+    EXPECT_THROW(host::Host(bad_ads, registry), host::HostError);
+    auto bad_trace = settings_in(dir);
+    bad_trace.trace_file = dir / "no/such/folder/trace.jsonl";
+    EXPECT_THROW(host::Host(bad_trace, registry), host::HostError);
+    EXPECT_THROW(platform::services(), std::logic_error);
+}
+
+} // namespace

@@ -1,0 +1,208 @@
+#include "host/services/settings.h"
+
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using host::Environment;
+using host::Settings;
+using platform::SystemLanguage;
+
+struct Parsed {
+    bool ok = false;
+    Settings settings;
+    std::vector<std::string> positional;
+    std::string error;
+};
+
+Parsed parse(std::vector<std::string> args, Environment env = {})
+{
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    Parsed p;
+    env.home = env.home.empty() ? "/home/u" : env.home;
+    p.ok = host::parse_settings(argv, p.settings, p.positional, p.error, {"/repo/assets", "/repo/scenes"}, env);
+    return p;
+}
+
+TEST(Settings, EveryFlagOfTheCommandIsTakenInBothForms)
+{
+    auto p = parse({"play", "--assets", "/a", "--scenes=/s", "--data", "/d", "--gallery=/g", "--language", "ru",
+                    "--platform=windows-editor", "--package", "com.example.app", "--ads=instant,fill=no",
+                    "--ad-key", "0123abcde", "--download-url=https://h/x.gif", "--opener", "record", "--dt=1/30",
+                    "--scene", "2", "--trace=/t.jsonl", "script.play"});
+    ASSERT_TRUE(p.ok) << p.error;
+    const Settings& s = p.settings;
+    EXPECT_EQ(p.positional, (std::vector<std::string>{"play", "script.play"}));
+    EXPECT_EQ(s.assets_dir, "/a");
+    EXPECT_EQ(s.scenes_dir, "/s");
+    EXPECT_EQ(s.data_dir, "/d");
+    EXPECT_EQ(s.gallery_dir, "/g");
+    EXPECT_EQ(s.language, SystemLanguage::russian);
+    EXPECT_EQ(s.platform, platform::PlatformKind::windows_editor);
+    EXPECT_EQ(s.package_id, "com.example.app");
+    EXPECT_EQ(s.ads_profile, "instant,fill=no");
+    EXPECT_EQ(s.ad_key, "0123abcde");
+    EXPECT_EQ(s.download_url, "https://h/x.gif");
+    EXPECT_EQ(s.opener, host::OpenerMode::record);
+    EXPECT_TRUE(s.opener_given);
+    EXPECT_EQ(s.dt.numerator, 1);
+    EXPECT_EQ(s.dt.denominator, 30);
+    EXPECT_EQ(s.first_scene, 2);
+    EXPECT_EQ(s.trace_file, "/t.jsonl");
+}
+
+TEST(Settings, DefaultsComeFromTheFoundFoldersAndTheEnvironment)
+{
+    Environment env;
+    env.lang = "pt_BR.UTF-8";
+    env.xdg_data_home = "/xdg/data";
+    env.xdg_pictures_dir = "/xdg/pics";
+    auto p = parse({}, env);
+    ASSERT_TRUE(p.ok) << p.error;
+    const Settings& s = p.settings;
+    EXPECT_EQ(s.assets_dir, "/repo/assets");
+    EXPECT_EQ(s.scenes_dir, "/repo/scenes");
+    EXPECT_EQ(s.data_dir, "/xdg/data/org.tarnowick.addoncatalogue/files");
+    EXPECT_EQ(s.gallery_dir, "/xdg/pics");
+    EXPECT_EQ(s.language, SystemLanguage::portuguese);
+    EXPECT_EQ(s.platform, platform::PlatformKind::android);
+    EXPECT_EQ(s.ads_profile, "default");
+    EXPECT_EQ(s.ad_key, "7f3ce9a41");
+    EXPECT_EQ(s.download_url.rfind("https://", 0), 0u);
+    EXPECT_FALSE(s.opener_given);
+    EXPECT_EQ(s.first_scene, 0);
+    EXPECT_EQ(s.dt.denominator, 60);
+
+    // Without XDG folders: under the home folder, with the package given.
+    auto q = parse({"--package", "com.example.app"}, Environment{});
+    ASSERT_TRUE(q.ok) << q.error;
+    EXPECT_EQ(q.settings.data_dir, "/home/u/.local/share/com.example.app/files");
+    EXPECT_EQ(q.settings.gallery_dir, "/home/u/Pictures");
+}
+
+TEST(Settings, ThePicturesFolderIsReadFromTheUserDirsFile)
+{
+    test::TempDir config;
+    test::write_file(config / "user-dirs.dirs", "# written by xdg-user-dirs-update\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
+    Environment env;
+    env.xdg_config_home = config.str();
+    auto p = parse({}, env);
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_EQ(p.settings.gallery_dir, "/home/u/Bilder");
+}
+
+TEST(Settings, TheSystemLanguageFollowsTheLocaleVariablesInOrder)
+{
+    struct Case {
+        const char *lc_all, *lc_messages, *lang;
+        SystemLanguage expected;
+    };
+    const Case cases[] = {
+        {"", "", "ru_RU.UTF-8", SystemLanguage::russian},
+        {"", "es_ES.UTF-8", "ru_RU.UTF-8", SystemLanguage::spanish},
+        {"ar_EG.UTF-8", "es_ES", "ru_RU", SystemLanguage::arabic},
+        {"", "", "de", SystemLanguage::german},
+        {"", "", "uk_UA@euro", SystemLanguage::ukrainian},
+        {"", "", "C.UTF-8", SystemLanguage::unknown},
+        {"", "", "POSIX", SystemLanguage::unknown},
+        {"", "", "eo_XX", SystemLanguage::unknown},
+        {"", "", "", SystemLanguage::unknown},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.lc_all) + "|" + c.lc_messages + "|" + c.lang);
+        Environment env;
+        env.lc_all = c.lc_all;
+        env.lc_messages = c.lc_messages;
+        env.lang = c.lang;
+        auto p = parse({}, env);
+        ASSERT_TRUE(p.ok) << p.error;
+        EXPECT_EQ(p.settings.language, c.expected);
+    }
+    // The flag wins over the locale.
+    Environment env;
+    env.lang = "ru_RU.UTF-8";
+    EXPECT_EQ(parse({"--language", "unknown"}, env).settings.language, SystemLanguage::unknown);
+    EXPECT_EQ(parse({"--language=en"}, env).settings.language, SystemLanguage::english);
+}
+
+TEST(Settings, BadFlagsAndValuesAreRefusedWithAClearError)
+{
+    struct Case {
+        std::vector<std::string> args;
+        const char* error_part;
+    };
+    const Case cases[] = {
+        {{"--colour", "red"}, "unknown option --colour"},
+        {{"-x"}, "unknown option -x"},
+        {{"--assets"}, "--assets needs a value"},
+        {{"--language", "xx"}, "--language xx"},
+        {{"--platform", "windows"}, "--platform windows"},
+        {{"--ads", "loud"}, "--ads loud"},
+        {{"--ads=latency=fast"}, "latency"},
+        {{"--opener", "browser"}, "record or system"},
+        {{"--dt", "0"}, "--dt 0"},
+        {{"--dt=-1/60"}, "--dt -1/60"},
+        {{"--scene", "two"}, "--scene two"},
+        {{"--scene=-1"}, "--scene -1"},
+        {{"--download-url", "ftp://h/x"}, "http"},
+        {{"--help=yes"}, "takes no value"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        auto p = parse(c.args);
+        EXPECT_FALSE(p.ok);
+        EXPECT_NE(p.error.find(c.error_part), std::string::npos) << p.error;
+    }
+}
+
+TEST(Settings, HelpVersionAndTheEndOfFlags)
+{
+    auto p = parse({"--help", "--version", "--", "--not-a-flag"});
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_TRUE(p.settings.help);
+    EXPECT_TRUE(p.settings.version);
+    EXPECT_EQ(p.positional, std::vector<std::string>{"--not-a-flag"});
+    EXPECT_NE(host::settings_usage().find("--download-url"), std::string::npos);
+}
+
+TEST(Settings, DefaultFoldersAreFoundBesideOrAboveTheExecutable)
+{
+    test::TempDir root;
+    std::filesystem::create_directories(root.path() / "repo/assets");
+    std::filesystem::create_directories(root.path() / "repo/scenes");
+    std::filesystem::create_directories(root.path() / "repo/build/default");
+    auto dirs = host::find_default_dirs(root.path() / "repo/build/default/addon-app");
+    EXPECT_EQ(dirs.assets_dir, (root.path() / "repo/assets").string());
+    EXPECT_EQ(dirs.scenes_dir, (root.path() / "repo/scenes").string());
+
+    std::filesystem::create_directories(root.path() / "prefix/bin");
+    std::filesystem::create_directories(root.path() / "prefix/share/addon-app/assets");
+    std::filesystem::create_directories(root.path() / "prefix/share/addon-app/scenes");
+    dirs = host::find_default_dirs(root.path() / "prefix/bin/addon-app");
+    EXPECT_EQ(dirs.assets_dir, (root.path() / "prefix/share/addon-app/assets").string());
+    EXPECT_EQ(dirs.scenes_dir, (root.path() / "prefix/share/addon-app/scenes").string());
+}
+
+TEST(AppSettings, ReportsTheSettingsAndTakesANewLanguage)
+{
+    Settings s;
+    s.assets_dir = "/a";
+    s.data_dir = "/d";
+    s.gallery_dir = "/g";
+    s.language = SystemLanguage::english;
+    s.platform = platform::PlatformKind::ios;
+    host::AppSettings app(s);
+    EXPECT_EQ(app.asset_folder(), "/a");
+    EXPECT_EQ(app.data_folder(), "/d");
+    EXPECT_EQ(app.gallery_folder(), "/g");
+    EXPECT_EQ(app.package_id(), "org.tarnowick.addoncatalogue");
+    EXPECT_EQ(app.platform_kind(), platform::PlatformKind::ios);
+    app.set_language(SystemLanguage::arabic);
+    EXPECT_EQ(app.system_language(), SystemLanguage::arabic);
+}
+
+} // namespace
