@@ -1,0 +1,30 @@
+// starsactive: the rating prompt's star buttons in their exact form: each
+// handler shows the marks up to its rating and hides the rest, then offers
+// the close button for one to three stars, the store button for four or five.
+#pragma once
+
+#include "platform/component.h"
+#include "platform/ref.h"
+#include "platform/registry.h"
+#include "platform/ui.h"
+
+class starsactive : public platform::Component {
+public:
+    void Close11();
+    void Close22();
+    void Close33();
+    void Market11();
+    void Market22();
+
+    static platform::TypeInfo type_info();
+
+private:
+    void rate(int stars);
+
+    // The five star buttons themselves; nothing here reads them.
+    platform::Ref<platform::UiButton> button1, button2, button3, button4, button5;
+    // The marks of stars one to five.
+    platform::Ref<platform::UiButton> button11, button22, button33, button44, button55;
+    platform::Ref<platform::UiButton> close;
+    platform::Ref<platform::UiButton> market;
+};
