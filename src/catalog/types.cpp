@@ -1,6 +1,24 @@
 #include "app/all_types.h"
 
+#include "catalog/scroll_image.h"
+#include "catalog/select1024.h"
+#include "catalog/select_mod.h"
+#include "catalog/set_about1.h"
+#include "catalog/set_about2.h"
+#include "catalog/set_game_name.h"
+#include "catalog/set_screen.h"
+#include "catalog/set_select_mod_name.h"
+#include "catalog/set_skin_image.h"
+
 void register_catalog_types(platform::TypeRegistry& registry)
 {
-    (void)registry;
+    registry.add(Tarnowick::Ads::SelectMod::type_info());
+    registry.add(SetGameName::type_info());
+    registry.add(ScrollImage::type_info());
+    registry.add(SetSelectModName::type_info());
+    registry.add(Tarnowick::Ads::SetAbout1::type_info());
+    registry.add(Tarnowick::Ads::SetAbout2::type_info());
+    registry.add(Tarnowick::Ads::SetScreen::type_info());
+    registry.add(Tarnowick::Ads::Select1024::type_info());
+    registry.add(Tarnowick::Ads::SetSkinImage::type_info());
 }
