@@ -1,0 +1,29 @@
+// LoadFileMC_2: the install button of an add-on screen. Its first press runs
+// the progress bar and then shows the install word; once a run has
+// completed, a press loads the add-on's scene instead.
+#pragma once
+
+#include "platform/component.h"
+#include "platform/ref.h"
+#include "platform/registry.h"
+#include "platform/step_routine.h"
+#include "platform/ui.h"
+
+class LoadFileMC_2 : public platform::Component {
+public:
+    platform::Ref<platform::UiImage> loadingImage;
+    platform::Ref<platform::UiLabel> loadingText;
+    platform::Ref<platform::UiLabel> btnText;
+
+    // Set when a run of this class completes; kept for the life of the process.
+    static bool A;
+    // Scene loaded by a press after a completed run.
+    static constexpr int scene_index = 16;
+
+    void LoadingFile();
+
+    static platform::TypeInfo type_info();
+
+private:
+    platform::StepRoutine load();
+};

@@ -1,0 +1,160 @@
+// The sample screen: a press fetches the sample from the web, stores it as
+// "frogGIF.gif" and hands it over, and turns the quad green at once.
+#include "install/android_content_opener_wrapper.h"
+#include "install/open_file_example.h"
+#include "support/http_server.h"
+#include "support/test_host.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+namespace {
+
+const std::string kSample = std::string("GIF89a\x01\x00\x01\x00", 10) + std::string(300, '\x7f');
+const platform::Color kGreen{0.0f, 1.0f, 0.0f, 1.0f};
+
+std::string read_file(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class SampleScreen : public ::testing::Test {
+protected:
+    SampleScreen()
+    {
+        server.server().Get("/samples/frog.gif", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(kSample, "image/gif");
+        });
+        server.server().Get("/samples/gone.gif", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 404;
+            res.set_content("not here", "text/plain");
+        });
+    }
+    void SetUp() override { fresh_host(); }
+    void fresh_host()
+    {
+        host.reset();
+        AndroidContentOpenerWrapper::reset_caches_for_tests();
+        host = std::make_unique<TestHost>();
+    }
+    void TearDown() override
+    {
+        AndroidContentOpenerWrapper::reset_caches_for_tests();
+        host.reset();
+    }
+
+    void load(const std::string& url)
+    {
+        ASSERT_TRUE(host->load(R"({"name": "main", "children": [{"name": "q", "quad": {"color": "#FFFFFF"}}],
+          "components": [{"type": "OpenFileExample", "fields": {"quad": "main/q", "downloadURL": ")" +
+                               url + R"("}}]})"))
+            << host->log_text();
+    }
+    void press()
+    {
+        host->runtime().press_pointer();
+        host->frames(1);
+    }
+    void finish_fetches()
+    {
+        ASSERT_TRUE(host->host().fetch().wait_idle());
+        host->frames(1);
+    }
+    platform::Color quad_color() { return host->runtime().find_node("main/q")->quad()->material_color(); }
+    std::string sample_path() const { return host->data_dir() + "/frogGIF.gif"; }
+
+    test::HttpServer server;
+    std::unique_ptr<TestHost> host;
+};
+
+TEST_F(SampleScreen, APressTurnsTheQuadGreenInItsFrameWhateverTheFetchDoes)
+{
+    struct Case {
+        const char* path;
+        bool found;
+    };
+    for (const Case& c : {Case{"/samples/frog.gif", true}, Case{"/samples/gone.gif", false}}) {
+        SCOPED_TRACE(c.path);
+        fresh_host();
+        load(server.url(c.path));
+        host->frames(3);
+        EXPECT_EQ(quad_color(), (platform::Color{1, 1, 1, 1}));
+        EXPECT_EQ(host->host().fetch().counters().created, 0u);
+
+        press();
+        EXPECT_EQ(quad_color(), kGreen);
+        EXPECT_EQ(host->host().fetch().counters().created, 1u);
+        EXPECT_EQ(host->host().fetch().counters().delivered, 0u);
+
+        const auto lines_before = host->lines().size();
+        finish_fetches();
+        EXPECT_EQ(quad_color(), kGreen);
+        EXPECT_EQ(host->host().fetch().counters().live, 0u);
+        if (c.found) {
+            EXPECT_EQ(read_file(sample_path()), kSample);
+            EXPECT_EQ(host->events().values("open-content"), std::vector<std::string>{sample_path()});
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(sample_path()));
+            EXPECT_FALSE(host->events().has("open-content"));
+            const auto lines = host->lines();
+            ASSERT_EQ(lines.size(), lines_before + 1) << host->log_text();
+            EXPECT_EQ(lines.back().level, platform::LogLevel::message);
+            EXPECT_NE(lines.back().text.find(server.url(c.path)), std::string::npos) << lines.back().text;
+        }
+        AndroidContentOpenerWrapper::reset_caches_for_tests();
+    }
+}
+
+TEST_F(SampleScreen, TwoQuickPressesFetchWriteAndOpenTwice)
+{
+    load(server.url("/samples/frog.gif"));
+    press();
+    press();
+    EXPECT_EQ(host->host().fetch().counters().created, 2u);
+    finish_fetches();
+    host->frames(1);
+
+    EXPECT_EQ(host->events().count("file-written", sample_path()), 2u);
+    EXPECT_EQ(host->events().count("open-content", sample_path()), 2u);
+    EXPECT_EQ(read_file(sample_path()), kSample);
+}
+
+TEST_F(SampleScreen, ASceneThatNamesNoAddressUsesTheProgramsDefault)
+{
+    EXPECT_EQ(OpenFileExample::default_download_url(), OpenFileExample::builtin_download_url);
+    OpenFileExample::set_default_download_url(server.url("/samples/frog.gif"));
+    const bool loaded = host->load(
+        R"({"name": "main", "children": [{"name": "q", "quad": {}}],
+            "components": [{"type": "OpenFileExample", "fields": {"quad": "main/q"}}]})");
+    OpenFileExample::set_default_download_url(OpenFileExample::builtin_download_url);
+    ASSERT_TRUE(loaded) << host->log_text();
+
+    press();
+    finish_fetches();
+    EXPECT_EQ(read_file(sample_path()), kSample);
+}
+
+TEST_F(SampleScreen, AnUnreachableAddressLogsOneMessageAndStillTurnsGreen)
+{
+    const std::string url = server.url("/samples/frog.gif");
+    server.stop();
+    load(url);
+    press();
+    EXPECT_EQ(quad_color(), kGreen);
+    const auto lines_before = host->lines().size();
+    finish_fetches();
+
+    const auto lines = host->lines();
+    ASSERT_EQ(lines.size(), lines_before + 1) << host->log_text();
+    EXPECT_EQ(lines.back().level, platform::LogLevel::message);
+    EXPECT_FALSE(std::filesystem::exists(sample_path()));
+    EXPECT_FALSE(host->events().has("open-content"));
+}
+
+} // namespace
