@@ -1,6 +1,7 @@
 #include "app/all_types.h"
+#include "app/controller.h"
 
 void register_controller_types(platform::TypeRegistry& registry)
 {
-    (void)registry;
+    registry.add(Tarnowick::Ads::Controller::type_info());
 }
