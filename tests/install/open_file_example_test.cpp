@@ -142,9 +142,8 @@ TEST_F(SampleScreen, ASceneThatNamesNoAddressUsesTheProgramsDefault)
 
 TEST_F(SampleScreen, AnUnreachableAddressLogsOneMessageAndStillTurnsGreen)
 {
-    const std::string url = server.url("/samples/frog.gif");
-    server.stop();
-    load(url);
+    const test::RefusedPort refused;
+    load(refused.url("/samples/frog.gif"));
     press();
     EXPECT_EQ(quad_color(), kGreen);
     const auto lines_before = host->lines().size();

@@ -6,6 +6,11 @@
 
 #include <httplib.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <stdexcept>
 #include <string>
@@ -76,6 +81,38 @@ public:
 private:
     httplib::Server m_server;
     std::thread m_thread;
+    int m_port = 0;
+};
+
+// A port on 127.0.0.1 where a connection is refused. The port stays bound
+// (without listening) while this lives, so a server of a test running in
+// parallel cannot be given it and answer in its place.
+class RefusedPort {
+public:
+    RefusedPort()
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
+            throw std::runtime_error("test: cannot bind a port on 127.0.0.1");
+        socklen_t len = sizeof addr;
+        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&addr), &len);
+        m_port = ntohs(addr.sin_port);
+    }
+    ~RefusedPort() { ::close(m_fd); }
+    RefusedPort(const RefusedPort&) = delete;
+    RefusedPort& operator=(const RefusedPort&) = delete;
+
+    int port() const { return m_port; }
+    std::string url(std::string_view path = "/") const
+    {
+        return "http://127.0.0.1:" + std::to_string(m_port) + std::string(path);
+    }
+
+private:
+    int m_fd = -1;
     int m_port = 0;
 };
 

@@ -33,21 +33,6 @@ void complete(FetchService& service, platform::FetchHandle& handle)
     ASSERT_TRUE(handle->is_done());
 }
 
-// A port on 127.0.0.1 where nothing listens.
-int refused_port()
-{
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    ::close(fd);
-    return ntohs(addr.sin_port);
-}
-
 std::string big_body(std::size_t size)
 {
     std::string s(size, '\0');
@@ -119,7 +104,8 @@ TEST_F(FetchOverHttp, ReportsEachOutcomeWithFlagsErrorTextAndBody)
 
 TEST_F(FetchOverHttp, ARefusedConnectionIsAConnectionErrorNamingTheAddress)
 {
-    const std::string address = "http://127.0.0.1:" + std::to_string(refused_port()) + "/x";
+    const test::RefusedPort refused;
+    const std::string address = refused.url("/x");
     auto handle = m_fetch.create_get(address);
     complete(m_fetch, handle);
     EXPECT_TRUE(handle->connection_error());
