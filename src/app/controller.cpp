@@ -14,22 +14,6 @@ bool Controller::interIsShow = false;
 bool Controller::isDown = false;
 bool Controller::LoadA = false;
 
-namespace {
-
-std::string saved_to_gallery_text(DisplayLanguage language)
-{
-    switch (language) {
-    case DisplayLanguage::Russian: return "Загружено в галерею";
-    case DisplayLanguage::Spanish: return "Guardado en la galería";
-    case DisplayLanguage::Portuguese: return "Salvo na Galeria";
-    case DisplayLanguage::Arabic: return "تم الحفظ في المعرض";
-    case DisplayLanguage::English: break;
-    }
-    return "Saved to Gallery";
-}
-
-} // namespace
-
 // --- wiring to the ad controller
 
 void Controller::on_create()
@@ -227,7 +211,7 @@ platform::StepRoutine Controller::e()
     auto before = platform::wait_seconds(1);
     co_await before;
     // The language is taken now, not when the notice was asked for.
-    toast->set_text(saved_to_gallery_text(current_display_language()));
+    toast->set_text(std::string(saved_to_gallery_text(current_display_language())));
     toast->node().set_shown(true);
     auto shown = platform::wait_seconds(2);
     co_await shown;

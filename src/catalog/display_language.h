@@ -4,6 +4,8 @@
 
 #include "platform/app_info.h"
 
+#include <string_view>
+
 enum class DisplayLanguage { English, Russian, Spanish, Portuguese, Arabic };
 
 // The rule alone: Russian, Spanish, Portuguese and Arabic map to themselves,
@@ -12,3 +14,7 @@ DisplayLanguage display_language_for(platform::SystemLanguage language);
 
 // Asks the platform afresh on every call.
 DisplayLanguage current_display_language();
+
+// The saved-to-gallery notice, shared by the screen controller's notice and
+// the skin export's own.
+std::string_view saved_to_gallery_text(DisplayLanguage language);

@@ -46,18 +46,6 @@ platform::StepRoutine save_skin(const char* key, BodyHandler after_save = {}, Fa
     return ::BeginDownloadingContent(asset_address(name), std::move(save), std::move(on_failure));
 }
 
-std::string notice_text(DisplayLanguage language)
-{
-    switch (language) {
-    case DisplayLanguage::Russian: return "Загружено в галерею";
-    case DisplayLanguage::Spanish: return "Guardado en la galería";
-    case DisplayLanguage::Portuguese: return "Salvo na Galeria";
-    case DisplayLanguage::Arabic: return "تم الحفظ في المعرض";
-    case DisplayLanguage::English: break;
-    }
-    return "Saved to Gallery";
-}
-
 } // namespace
 
 void SaveSkin::arm_and_ask_for_video(bool& flag)
@@ -113,7 +101,7 @@ platform::StepRoutine SaveSkin::BeginDownloadingContent()
 
 platform::StepRoutine SaveSkin::e()
 {
-    toast->set_text(notice_text(current_display_language()));
+    toast->set_text(std::string(saved_to_gallery_text(current_display_language())));
     toast->node().set_shown(true);
     auto shown = platform::wait_seconds(2.0);
     co_await shown;
