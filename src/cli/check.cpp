@@ -1,0 +1,420 @@
+#include "cli/check.h"
+
+#include "catalog/quorbelinth.h"
+#include "host/host.h"
+
+#include <nlohmann/json.hpp>
+#include <zip.h>
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#define STBI_NO_STDIO
+#include <stb/stb_image.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace cli {
+namespace {
+
+bool read_file(const fs::path& path, std::string& out)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    out = buffer.str();
+    return static_cast<bool>(in) || in.eof();
+}
+
+bool is_v4_uuid(const std::string& text)
+{
+    static const std::regex pattern("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$");
+    return std::regex_match(text, pattern);
+}
+
+bool is_version(const nlohmann::json& v)
+{
+    return v.is_array() && v.size() == 3 &&
+           std::all_of(v.begin(), v.end(), [](const nlohmann::json& n) { return n.is_number_unsigned(); });
+}
+
+// The entries of a zip held in memory; empty with `error` set when it cannot be read.
+struct ZipEntries {
+    std::map<std::string, std::string> files; // name -> bytes
+};
+
+bool read_zip(const std::string& bytes, ZipEntries& out, std::string& error)
+{
+    zip_error_t zerror;
+    zip_error_init(&zerror);
+    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &zerror);
+    if (!source) {
+        error = zip_error_strerror(&zerror);
+        zip_error_fini(&zerror);
+        return false;
+    }
+    zip_t* archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &zerror);
+    if (!archive) {
+        error = std::string("not a readable zip archive: ") + zip_error_strerror(&zerror);
+        zip_source_free(source);
+        zip_error_fini(&zerror);
+        return false;
+    }
+    zip_error_fini(&zerror);
+    std::unique_ptr<zip_t, void (*)(zip_t*)> guard(archive, [](zip_t* z) { zip_discard(z); });
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t st;
+        if (zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME)) {
+            error = "entry " + std::to_string(i) + " cannot be read";
+            return false;
+        }
+        std::string name = st.name;
+        if (!name.empty() && name.back() == '/')
+            continue;
+        zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0);
+        if (!file) {
+            error = name + ": " + zip_strerror(archive);
+            return false;
+        }
+        std::string data;
+        char chunk[16384];
+        zip_int64_t n;
+        while ((n = zip_fread(file, chunk, sizeof chunk)) > 0)
+            data.append(chunk, static_cast<std::size_t>(n));
+        // A read error includes a failed CRC check of the entry.
+        bool ok = n == 0;
+        std::string why = ok ? "" : zip_file_strerror(file);
+        zip_fclose(file);
+        if (!ok) {
+            error = name + ": " + why;
+            return false;
+        }
+        out.files[name] = std::move(data);
+    }
+    return true;
+}
+
+CheckLine line(bool ok, std::string what, std::string detail = {})
+{
+    return {ok, std::move(what), std::move(detail)};
+}
+
+std::string join(const std::vector<std::string>& items)
+{
+    std::string out;
+    for (const auto& item : items)
+        out += (out.empty() ? "" : "; ") + item;
+    return out;
+}
+
+void check_scenes(const host::Settings& settings, const platform::TypeRegistry& registry, std::vector<CheckLine>& out)
+{
+    const fs::path list = fs::path(settings.scenes_dir) / "scenes.json";
+    std::error_code ec;
+    if (settings.scenes_dir.empty() || !fs::is_regular_file(list, ec)) {
+        out.push_back(line(false, "scene list", "no scenes.json in " + (settings.scenes_dir.empty() ? std::string("(no scene folder)") : settings.scenes_dir)));
+        return;
+    }
+    // A host of its own, in a scratch folder, so that loading the scenes
+    // touches none of the user's folders.
+    const fs::path scratch = fs::temp_directory_path() / ("addon-app-check-" + std::to_string(::getpid()));
+    host::Settings s = settings;
+    s.data_dir = (scratch / "data").string();
+    s.gallery_dir = (scratch / "gallery").string();
+    s.opener = host::OpenerMode::record;
+    s.trace_file.clear();
+    s.ads_profile = "default";
+    {
+        host::Host app(s, registry);
+        const auto& scenes = app.runtime().scene_list();
+        if (scenes.empty()) {
+            std::string why = "lists no scene";
+            for (const auto& l : app.log().lines())
+                if (l.level == platform::LogLevel::error)
+                    why = l.text;
+            out.push_back(line(false, "scene list " + list.string(), why));
+        } else {
+            out.push_back(line(true, "scene list " + list.string() + " (" + std::to_string(scenes.size()) + " scenes)"));
+        }
+        for (const auto& [index, file] : scenes) {
+            const std::string what = "scene " + std::to_string(index) + " " + fs::path(file).filename().string();
+            const std::size_t before = app.log().lines().size();
+            if (!app.runtime().load_scene_file(file, index)) {
+                std::string why = "does not load";
+                const auto& lines = app.log().lines();
+                for (std::size_t i = before; i < lines.size(); ++i)
+                    if (lines[i].level == platform::LogLevel::error)
+                        why = lines[i].text;
+                out.push_back(line(false, what, why));
+                continue;
+            }
+            // Every picture the scene draws is in the asset folder.
+            std::vector<std::string> missing;
+            std::set<std::string> seen;
+            app.runtime().scene()->walk([&](host::Node& node) {
+                std::string picture;
+                if (auto* image = node.image_part())
+                    picture = image->picture;
+                if (picture.empty())
+                    if (auto* raw = node.raw_image_part())
+                        picture = raw->picture;
+                if (picture.empty() || !seen.insert(picture).second)
+                    return;
+                std::error_code e;
+                if (!fs::is_regular_file(fs::path(settings.assets_dir) / picture, e))
+                    missing.push_back(node.path() + " draws " + picture + ", which is not in the asset folder");
+            });
+            out.push_back(missing.empty() ? line(true, what + " loads") : line(false, what, join(missing)));
+        }
+    }
+    fs::remove_all(scratch, ec);
+}
+
+} // namespace
+
+std::vector<std::string> check_manifest(const std::string& json_text, std::string& header_uuid,
+                                        std::vector<std::string>& dependency_uuids)
+{
+    std::vector<std::string> faults;
+    nlohmann::json m;
+    try {
+        m = nlohmann::json::parse(json_text);
+    } catch (const std::exception& e) {
+        return {std::string("manifest.json is not JSON: ") + e.what()};
+    }
+    if (!m.is_object())
+        return {"manifest.json is not an object"};
+    static const std::set<std::string> allowed{"format_version", "capabilities", "dependencies",
+                                               "header",         "modules",      "metadata"};
+    for (const auto& [key, value] : m.items())
+        if (!allowed.count(key))
+            faults.push_back("unknown top-level key \"" + key + "\"");
+    if (!m.contains("format_version") || m["format_version"] != 2)
+        faults.push_back("format_version is not 2");
+
+    if (!m.contains("header") || !m["header"].is_object()) {
+        faults.push_back("no header");
+    } else {
+        const auto& h = m["header"];
+        for (const char* key : {"name", "description"})
+            if (!h.contains(key) || !h[key].is_string())
+                faults.push_back(std::string("header has no ") + key);
+        if (!h.contains("uuid") || !h["uuid"].is_string() || !is_v4_uuid(h["uuid"].get<std::string>()))
+            faults.push_back("header uuid is not a lower-case version-4 uuid");
+        else
+            header_uuid = h["uuid"].get<std::string>();
+        if (!h.contains("version") || !is_version(h["version"]))
+            faults.push_back("header version is not [major, minor, patch]");
+        if (!h.contains("min_engine_version") || !is_version(h["min_engine_version"]))
+            faults.push_back("header min_engine_version is not [major, minor, patch]");
+    }
+
+    if (!m.contains("modules") || !m["modules"].is_array() || m["modules"].empty()) {
+        faults.push_back("no modules");
+    } else {
+        std::set<std::string> uuids;
+        for (std::size_t i = 0; i < m["modules"].size(); ++i) {
+            const auto& mod = m["modules"][i];
+            const std::string where = "module " + std::to_string(i + 1);
+            if (!mod.is_object()) {
+                faults.push_back(where + " is not an object");
+                continue;
+            }
+            if (!mod.contains("type") || !mod["type"].is_string() || mod["type"].get<std::string>().empty())
+                faults.push_back(where + " has no type");
+            if (!mod.contains("uuid") || !mod["uuid"].is_string() || !is_v4_uuid(mod["uuid"].get<std::string>())) {
+                faults.push_back(where + " uuid is not a lower-case version-4 uuid");
+            } else {
+                const auto uuid = mod["uuid"].get<std::string>();
+                if (uuid == header_uuid)
+                    faults.push_back(where + " reuses the header's uuid");
+                if (!uuids.insert(uuid).second)
+                    faults.push_back(where + " reuses another module's uuid");
+            }
+            if (!mod.contains("version") || !is_version(mod["version"]))
+                faults.push_back(where + " version is not [major, minor, patch]");
+        }
+    }
+
+    if (m.contains("dependencies")) {
+        if (!m["dependencies"].is_array()) {
+            faults.push_back("dependencies is not a list");
+        } else {
+            for (const auto& dep : m["dependencies"]) {
+                if (dep.is_object() && dep.contains("uuid") && dep["uuid"].is_string()) {
+                    if (!is_v4_uuid(dep["uuid"].get<std::string>()))
+                        faults.push_back("a dependency's uuid is not a lower-case version-4 uuid");
+                    dependency_uuids.push_back(dep["uuid"].get<std::string>());
+                } else if (!(dep.is_object() && dep.contains("module_name"))) {
+                    faults.push_back("a dependency names no uuid");
+                }
+            }
+        }
+    }
+    return faults;
+}
+
+std::string check_skin_png(const std::string& bytes)
+{
+    if (bytes.size() > static_cast<std::size_t>(INT32_MAX))
+        return "too large";
+    const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
+    const int length = static_cast<int>(bytes.size());
+    int w = 0, h = 0, channels = 0;
+    if (!stbi_info_from_memory(data, length, &w, &h, &channels))
+        return std::string("not a PNG picture (") + (stbi_failure_reason() ? stbi_failure_reason() : "unknown") + ")";
+    // Decode it whole: a damaged picture can have a sound header.
+    stbi_uc* pixels = stbi_load_from_memory(data, length, &w, &h, &channels, 4);
+    if (!pixels)
+        return std::string("the PNG does not decode (") + (stbi_failure_reason() ? stbi_failure_reason() : "unknown") + ")";
+    stbi_image_free(pixels);
+    if (w != 64 || h != 64)
+        return "is " + std::to_string(w) + " x " + std::to_string(h) + ", not 64 x 64";
+    if (channels != 4)
+        return "has " + std::to_string(channels) + " channels, not RGBA";
+    return {};
+}
+
+std::vector<std::string> check_pack_archive(const std::string& bytes, bool addon)
+{
+    ZipEntries zip;
+    std::string error;
+    if (!read_zip(bytes, zip, error))
+        return {error};
+
+    struct Pack {
+        std::string folder, uuid;
+        std::vector<std::string> dependencies;
+    };
+    std::vector<Pack> packs;
+    std::vector<std::string> faults;
+    for (const auto& [name, data] : zip.files) {
+        fs::path p(name);
+        if (p.filename() != "manifest.json")
+            continue;
+        const std::string folder = p.parent_path().string();
+        if (folder.empty() || folder.find('/') != std::string::npos) {
+            faults.push_back(name + ": a manifest belongs in a pack folder at the top of the archive");
+            continue;
+        }
+        Pack pack;
+        pack.folder = folder;
+        for (auto& f : check_manifest(data, pack.uuid, pack.dependencies))
+            faults.push_back(name + ": " + f);
+        auto icon = zip.files.find(folder + "/pack_icon.png");
+        if (icon == zip.files.end())
+            faults.push_back(folder + ": no pack_icon.png");
+        else if (int w = 0, h = 0, c = 0; !stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(icon->second.data()),
+                                                                 static_cast<int>(icon->second.size()), &w, &h, &c))
+            faults.push_back(folder + "/pack_icon.png is not a PNG picture");
+        packs.push_back(std::move(pack));
+    }
+    if (packs.empty())
+        faults.push_back("no pack manifest in the archive");
+    else if (!addon && packs.size() != 1)
+        faults.push_back("a .mcpack holds one pack, this one " + std::to_string(packs.size()));
+    else if (addon && packs.size() < 2)
+        faults.push_back("a .mcaddon holds several packs, this one " + std::to_string(packs.size()));
+
+    std::set<std::string> headers;
+    for (const auto& pack : packs)
+        if (!pack.uuid.empty() && !headers.insert(pack.uuid).second)
+            faults.push_back(pack.folder + ": another pack has the same header uuid");
+    if (addon) {
+        for (const auto& pack : packs)
+            for (const auto& dep : pack.dependencies)
+                if (!headers.count(dep))
+                    faults.push_back(pack.folder + ": depends on " + dep + ", which no pack of the archive is");
+    }
+    return faults;
+}
+
+std::vector<CheckLine> check_app(const host::Settings& settings, const platform::TypeRegistry& registry)
+{
+    std::vector<CheckLine> out;
+    const fs::path assets(settings.assets_dir);
+    std::error_code ec;
+    if (settings.assets_dir.empty() || !fs::is_directory(assets, ec))
+        out.push_back(line(false, "asset folder", settings.assets_dir.empty() ? "none found (--assets DIR)"
+                                                                                : settings.assets_dir + " is not a folder"));
+    else
+        out.push_back(line(true, "asset folder " + settings.assets_dir));
+
+    struct Item {
+        std::string key, name;
+    };
+    std::vector<Item> packs, skins;
+    for (const char* key : {"FileName1", "FileName2", "FileName3"})
+        packs.push_back({key, quorbelinth::get(key)});
+    packs.push_back({"sample", "furn.mcpack"});
+    for (const char* key : {"Skin1", "Skin2", "Skin3", "Skin4", "Skin5", "Skin6"})
+        skins.push_back({key, quorbelinth::get(key)});
+
+    for (const auto& item : packs) {
+        const std::string what = item.name + " (" + item.key + ")";
+        std::string bytes;
+        if (!fs::is_regular_file(assets / item.name, ec) || !read_file(assets / item.name, bytes)) {
+            out.push_back(line(false, what, "missing from the asset folder"));
+            continue;
+        }
+        const bool addon = fs::path(item.name).extension() == ".mcaddon";
+        if (!addon && fs::path(item.name).extension() != ".mcpack") {
+            out.push_back(line(false, what, "is neither a .mcaddon nor a .mcpack"));
+            continue;
+        }
+        auto faults = check_pack_archive(bytes, addon);
+        out.push_back(faults.empty() ? line(true, what + " is a sound " + (addon ? ".mcaddon" : ".mcpack"))
+                                     : line(false, what, join(faults)));
+    }
+    // Skin5 and Skin6 name the same file: check it once, under both keys.
+    std::vector<std::pair<std::string, std::string>> skin_keys; // name, keys; in catalogue order
+    for (const auto& item : skins) {
+        auto same = std::find_if(skin_keys.begin(), skin_keys.end(), [&](const auto& s) { return s.first == item.name; });
+        if (same == skin_keys.end())
+            skin_keys.emplace_back(item.name, item.key);
+        else
+            same->second += ", " + item.key;
+    }
+    for (const auto& [name, keys] : skin_keys) {
+        const std::string what = "skin \"" + name + "\" (" + keys + ")";
+        std::string bytes;
+        if (!fs::is_regular_file(assets / name, ec) || !read_file(assets / name, bytes)) {
+            out.push_back(line(false, what, "missing from the asset folder"));
+            continue;
+        }
+        auto fault = check_skin_png(bytes);
+        out.push_back(fault.empty() ? line(true, what + " is a 64 x 64 RGBA PNG") : line(false, what, fault));
+    }
+    check_scenes(settings, registry, out);
+    return out;
+}
+
+int run_check(const host::Settings& settings, const platform::TypeRegistry& registry, std::ostream& out)
+{
+    auto lines = check_app(settings, registry);
+    std::size_t faults = 0;
+    for (const auto& l : lines) {
+        out << (l.ok ? "ok     " : "FAULT  ") << l.what << (l.ok ? "" : ": " + l.detail) << '\n';
+        faults += l.ok ? 0 : 1;
+    }
+    if (faults == 0)
+        out << "check passed: " << lines.size() << " checks" << std::endl;
+    else
+        out << "check failed: " << faults << " of " << lines.size() << " checks" << std::endl;
+    return faults == 0 ? 0 : 1;
+}
+
+} // namespace cli

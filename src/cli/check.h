@@ -1,0 +1,35 @@
+// `addon-app check`: is the asset folder and the scene folder fit to ship?
+// One line per check on `out`; exit status 0 when every check passed, 1
+// otherwise (each fault named on its line).
+#pragma once
+
+#include "host/services/settings.h"
+#include "platform/registry.h"
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace cli {
+
+struct CheckLine {
+    bool ok = false;
+    std::string what;
+    std::string detail; // the fault, when not ok
+};
+
+// Every check, in order: catalogue files present, archives and manifests,
+// skins, scenes.
+std::vector<CheckLine> check_app(const host::Settings& settings, const platform::TypeRegistry& registry);
+
+int run_check(const host::Settings& settings, const platform::TypeRegistry& registry, std::ostream& out);
+
+// The faults of one pack archive's bytes (a .mcpack or .mcaddon); empty when sound.
+std::vector<std::string> check_pack_archive(const std::string& bytes, bool addon);
+// The faults of one manifest.json text; `header_uuid` gets the header's uuid.
+std::vector<std::string> check_manifest(const std::string& json_text, std::string& header_uuid,
+                                        std::vector<std::string>& dependency_uuids);
+// The fault of a skin picture, empty when it is a 64 x 64 RGBA PNG.
+std::string check_skin_png(const std::string& bytes);
+
+} // namespace cli

@@ -1,0 +1,75 @@
+// Runs the real addon-app binary with an argument vector (no shell) and
+// collects its exit status and output, for tests of the command itself.
+#pragma once
+
+#include "support/temp_dir.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace test {
+
+struct AppRun {
+    int status = -1; // exit status; -1 when it did not exit normally
+    std::string out; // standard output and standard error together
+};
+
+// `extra_env` entries ("NAME=value") come on top of this process's environment.
+inline AppRun run_app(const std::vector<std::string>& args, const std::string& output_file,
+                      const std::vector<std::string>& extra_env = {})
+{
+    std::vector<std::string> env_text(extra_env);
+    for (char** e = environ; *e; ++e)
+        env_text.emplace_back(*e);
+    std::vector<char*> envp;
+    for (auto& e : env_text)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    std::vector<std::string> argv_text{ADDON_APP_PATH};
+    argv_text.insert(argv_text.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : argv_text)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    pid_t pid = 0;
+    AppRun run;
+    int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+        run.out = "cannot start " + argv_text[0];
+        return run;
+    }
+    int wstatus = 0;
+    while (waitpid(pid, &wstatus, 0) < 0) {
+    }
+    if (WIFEXITED(wstatus))
+        run.status = WEXITSTATUS(wstatus);
+    run.out = read_file(output_file);
+    return run;
+}
+
+// A copy of the shipped assets/ and scenes/ to break on purpose.
+inline void copy_shipped(const TempDir& into)
+{
+    namespace fs = std::filesystem;
+    const fs::path source(ADDON_SOURCE_DIR);
+    fs::copy(source / "assets", into.path() / "assets", fs::copy_options::recursive);
+    fs::copy(source / "scenes", into.path() / "scenes", fs::copy_options::recursive);
+}
+
+} // namespace test
