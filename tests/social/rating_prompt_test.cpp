@@ -2,7 +2,6 @@
 // prompt with or without its backdrop, and the store page address.
 #include "host/host.h"
 #include "app/all_types.h"
-#include "support/temp_dir.h"
 #include "support/test_host.h"
 
 #include <gtest/gtest.h>
@@ -161,24 +160,15 @@ TEST_F(RatingPrompt, OpenGoesToTheStorePageAndLeavesThePromptOpen)
 
 TEST(RatingPromptStore, StoreAddressIsBuiltFromTheReportedPackageIdentifier)
 {
-    test::TempDir dir;
-    platform::TypeRegistry registry;
-    register_all_types(registry);
-    host::Settings settings;
-    settings.assets_dir = dir / "assets";
-    settings.data_dir = dir / "data";
-    settings.gallery_dir = dir / "gallery";
-    settings.ads_profile = "instant";
-    settings.opener = host::OpenerMode::record;
-    settings.package_id = "com.example.app";
-    host::Host app(settings, registry);
-    ASSERT_TRUE(app.runtime().load_scene_text(R"({"name": "p", "children": [
+    TestHostOptions options;
+    options.package_id = "com.example.app";
+    TestHost app(options);
+    ASSERT_TRUE(app.load(R"({"name": "p", "children": [
         {"name": "rat", "image": {}},
         {"name": "open", "button": {"calls": [{"path": "p", "type": "CloseRatImage", "op": "Open"}]}}],
-      "components": [{"type": "CloseRatImage", "fields": {"rat": "p/rat"}}]})",
-                                              "store scene", 0));
-    app.runtime().run_frames(1);
-    ASSERT_TRUE(app.runtime().click("p/open"));
+      "components": [{"type": "CloseRatImage", "fields": {"rat": "p/rat"}}]})"));
+    app.frames(1);
+    app.click("p/open");
     EXPECT_EQ(app.events().values("open-url"), std::vector<std::string>{"market://details?id=com.example.app"});
 }
 

@@ -1,9 +1,8 @@
 // The share button through the Java bridge, and the privacy-policy link.
-#include "app/all_types.h"
 #include "catalog/quorbelinth.h"
 #include "host/host.h"
 #include "platform/java.h"
-#include "support/temp_dir.h"
+#include "support/test_host.h"
 
 #include <gtest/gtest.h>
 
@@ -25,37 +24,21 @@ class ShareLinks : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        register_all_types(registry);
-        host::Settings settings;
-        settings.assets_dir = dir / "assets";
-        settings.data_dir = dir / "data";
-        settings.gallery_dir = dir / "gallery";
-        settings.ads_profile = "instant";
-        settings.opener = host::OpenerMode::record;
-        settings.package_id = "com.example.app";
-        app = std::make_unique<host::Host>(settings, registry);
-        ASSERT_TRUE(app->runtime().load_scene_text(kLinks, "links scene", 0));
-        app->runtime().run_frames(1);
+        ASSERT_TRUE(app.load(kLinks));
+        app.frames(1);
     }
 
-    void click(const char* path)
+    void click(const char* path) { app.click(path); }
+    host::JavaEmulator& java() { return app.host().java(); }
+    std::string log_text() const { return app.log_text(); }
+
+    static TestHostOptions options()
     {
-        std::string error;
-        ASSERT_TRUE(app->runtime().click(path, &error)) << error;
+        TestHostOptions o;
+        o.package_id = "com.example.app";
+        return o;
     }
-    host::JavaEmulator& java() { return app->java(); }
-
-    std::string log_text()
-    {
-        std::string out;
-        for (const auto& line : app->log().lines())
-            out += std::string(platform::to_string(line.level)) + ": " + line.text + "\n";
-        return out;
-    }
-
-    test::TempDir dir;
-    platform::TypeRegistry registry;
-    std::unique_ptr<host::Host> app;
+    TestHost app{options()};
 };
 
 const std::string kIntent(platform::java_names::intent_class);
@@ -102,7 +85,7 @@ TEST_F(ShareLinks, ShareSendsTheStoreLinkThroughAChooserInOrder)
     EXPECT_TRUE(std::holds_alternative<platform::JavaRef>(calls[9].args[0]));
     EXPECT_EQ(calls[9].args[1], JavaValue(std::string("Share")));
 
-    EXPECT_EQ(app->events().values("share"), std::vector<std::string>{"market://details?id=com.example.app"});
+    EXPECT_EQ(app.events().values("share"), std::vector<std::string>{"market://details?id=com.example.app"});
     EXPECT_EQ(java().live_handles(), 0u) << "every handle of the press is released";
     EXPECT_EQ(java().bad_releases(), 0u);
 }
@@ -115,7 +98,7 @@ TEST_F(ShareLinks, EachPressBuildsAFreshIntentAndChooser)
     auto choosers = java().calls_of("createChooser");
     ASSERT_EQ(choosers.size(), 2u);
     EXPECT_NE(std::get<platform::JavaRef>(choosers[0].args[0]), std::get<platform::JavaRef>(choosers[1].args[0]));
-    EXPECT_EQ(app->events().count("share", "market://details?id=com.example.app"), 2u);
+    EXPECT_EQ(app.events().count("share", "market://details?id=com.example.app"), 2u);
     EXPECT_EQ(java().lookups(kIntent), 2u);
     EXPECT_EQ(java().live_handles(), 0u);
     EXPECT_EQ(java().bad_releases(), 0u);
@@ -125,10 +108,10 @@ TEST_F(ShareLinks, FailureOnTheJavaSideIsOneErrorLineAndLeavesNoHandleBehind)
 {
     java().fail_member(kIntent, "createChooser", "chooser refused");
     click("links/share");
-    EXPECT_FALSE(app->events().has("share"));
+    EXPECT_FALSE(app.events().has("share"));
     EXPECT_TRUE(java().calls_of("startActivity").empty());
     std::size_t errors = 0;
-    for (const auto& line : app->log().lines())
+    for (const auto& line : app.host().log().lines())
         if (line.level == platform::LogLevel::error)
             ++errors;
     EXPECT_EQ(errors, 1u) << log_text();
@@ -139,7 +122,7 @@ TEST_F(ShareLinks, FailureOnTheJavaSideIsOneErrorLineAndLeavesNoHandleBehind)
     // The next press starts from scratch and goes through.
     java().clear_faults();
     click("links/share");
-    EXPECT_TRUE(app->events().has("share", "market://details?id=com.example.app"));
+    EXPECT_TRUE(app.events().has("share", "market://details?id=com.example.app"));
     EXPECT_EQ(java().live_handles(), 0u);
 }
 
@@ -148,7 +131,7 @@ TEST_F(ShareLinks, PolicyLinkOpensTheCataloguePolicyAddress)
     click("links/policy");
     const std::string& address = quorbelinth::get("privacyPolicyURL");
     EXPECT_FALSE(address.empty());
-    EXPECT_EQ(app->events().values("open-url"), std::vector<std::string>{address});
+    EXPECT_EQ(app.events().values("open-url"), std::vector<std::string>{address});
     EXPECT_TRUE(java().calls().empty()) << "the policy link does not use the Java bridge";
 }
 

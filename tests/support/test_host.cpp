@@ -43,6 +43,8 @@ TestHost::TestHost(TestHostOptions options)
     settings.opener = options.opener == "system" ? host::OpenerMode::system : host::OpenerMode::record;
     settings.opener_given = true;
     settings.dt = options.dt;
+    if (!options.package_id.empty())
+        settings.package_id = options.package_id;
     m_host = std::make_unique<host::Host>(std::move(settings), m_registry);
 }
 

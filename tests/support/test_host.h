@@ -39,6 +39,8 @@ struct TestHostOptions {
     host::FrameStep dt{1, 60};
     // Scenes folder (scenes.json is loaded when present); empty: none.
     std::string scenes_dir;
+    // The package identifier the app reports; empty: the program's default.
+    std::string package_id;
 };
 
 class TestHost {
