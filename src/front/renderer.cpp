@@ -1,0 +1,609 @@
+#include "front/renderer.h"
+
+#include "front/pixel_rows.h"
+
+#include "host/host.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <unordered_map>
+
+namespace front {
+namespace {
+
+constexpr const char* font_paths[] = {
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+    "/usr/share/fonts/TTF/DejaVuSans.ttf",
+    "/usr/share/fonts/dejavu/DejaVuSans.ttf",
+};
+
+// Prepared texts and pictures not drawn for this many frames go once their
+// cache has grown past its soft limit (a scrolled-away text, an old size).
+constexpr std::uint64_t keep_frames = 120;
+constexpr std::size_t text_cache_soft_limit = 400;
+constexpr std::size_t picture_cache_soft_limit = 200;
+
+std::uint8_t channel(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
+
+SDL_Color to_sdl(platform::Color c) { return {channel(c.r), channel(c.g), channel(c.b), channel(c.a)}; }
+
+// Whether the text holds letters of a right-to-left script we shape (Arabic,
+// its supplement and presentation forms).
+bool has_arabic(const std::string& text)
+{
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    for (std::size_t i = 0; i < n;) {
+        char32_t cp = 0;
+        int len = 1;
+        if (s[i] < 0x80) {
+            cp = s[i];
+        } else if ((s[i] & 0xE0) == 0xC0 && i + 1 < n) {
+            cp = ((s[i] & 0x1Fu) << 6) | (s[i + 1] & 0x3Fu);
+            len = 2;
+        } else if ((s[i] & 0xF0) == 0xE0 && i + 2 < n) {
+            cp = ((s[i] & 0x0Fu) << 12) | ((s[i + 1] & 0x3Fu) << 6) | (s[i + 2] & 0x3Fu);
+            len = 3;
+        } else if ((s[i] & 0xF8) == 0xF0 && i + 3 < n) {
+            len = 4;
+        }
+        if ((cp >= 0x0600 && cp <= 0x06FF) || (cp >= 0x0750 && cp <= 0x077F) || (cp >= 0xFB50 && cp <= 0xFDFF) ||
+            (cp >= 0xFE70 && cp <= 0xFEFF))
+            return true;
+        i += static_cast<std::size_t>(len);
+    }
+    return false;
+}
+
+enum class TextDirection { left_to_right, right_to_left };
+
+// A picture as read from the asset folder, kept across resizes.
+struct Source {
+    SDL_Surface* pixels = nullptr; // ARGB8888; null: the file could not be read
+    bool opaque = false;
+    // Every pixel the same (a backdrop, a swatch): drawn as a flat colour.
+    bool uniform = false;
+    Uint32 first_pixel = 0;
+};
+
+// A picture or a text made ready for one place on the target: already at
+// its size in pixels and in its colour, so drawing it each frame is a plain
+// copy (or an alpha blend), never a scaling or a colour change.
+struct Prepared {
+    SDL_Texture* texture = nullptr;
+    int width = 0, height = 0;
+    bool opaque = false;
+    std::uint64_t last_used = 0;
+};
+
+// Beyond this a prepared picture would take more memory than it is worth.
+constexpr int largest_prepared_side = 4096;
+
+bool all_same(const SDL_Surface* s)
+{
+    const Uint32 first = *static_cast<const Uint32*>(s->pixels);
+    for (int y = 0; y < s->h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < s->w; ++x)
+            if (row[x] != first)
+                return false;
+    }
+    return true;
+}
+
+bool all_opaque(const SDL_Surface* s)
+{
+    for (int y = 0; y < s->h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < s->w; ++x)
+            if ((row[x] & 0xFF000000u) != 0xFF000000u)
+                return false;
+    }
+    return true;
+}
+
+// Multiplies the colour channels of an ARGB8888 surface by the tint.
+void tint(SDL_Surface* s, SDL_Color c)
+{
+    if (c.r == 255 && c.g == 255 && c.b == 255)
+        return;
+    for (int y = 0; y < s->h; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < s->w; ++x) {
+            const Uint32 v = row[x];
+            const Uint32 r = ((v >> 16) & 0xFF) * c.r / 255, g = ((v >> 8) & 0xFF) * c.g / 255,
+                         b = (v & 0xFF) * c.b / 255;
+            row[x] = (v & 0xFF000000u) | r << 16 | g << 8 | b;
+        }
+    }
+}
+
+template <class Map>
+void forget_unused(Map& map, std::uint64_t frame, std::size_t soft_limit)
+{
+    if (map.size() <= soft_limit)
+        return;
+    for (auto it = map.begin(); it != map.end();) {
+        if (it->second.last_used + keep_frames < frame) {
+            if (it->second.texture)
+                SDL_DestroyTexture(it->second.texture);
+            it = map.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+} // namespace
+
+struct Renderer::Impl {
+    std::string assets;
+    std::string font_path;
+    bool ttf_ready = false;
+    std::string error;
+
+    SDL_Surface* target = nullptr;
+    SDL_Renderer* sdl = nullptr;
+    Viewport view;
+    SDL_Rect clip{0, 0, 0, 0};
+    std::uint64_t frame = 0;
+
+    std::unordered_map<std::string, Source> sources;
+    std::unordered_map<std::string, Prepared> pictures;
+    std::map<std::pair<int, TextDirection>, TTF_Font*> fonts;
+    std::unordered_map<std::string, Prepared> texts;
+
+    ~Impl()
+    {
+        drop_size_bound();
+        for (auto& [name, source] : sources)
+            if (source.pixels)
+                SDL_FreeSurface(source.pixels);
+        for (auto& [key, font] : fonts)
+            if (font)
+                TTF_CloseFont(font);
+        if (ttf_ready)
+            TTF_Quit();
+    }
+
+    // Textures belong to the software renderer of one target surface.
+    void drop_size_bound()
+    {
+        for (auto& [name, p] : pictures)
+            if (p.texture)
+                SDL_DestroyTexture(p.texture);
+        pictures.clear();
+        for (auto& [key, t] : texts)
+            if (t.texture)
+                SDL_DestroyTexture(t.texture);
+        texts.clear();
+        if (sdl)
+            SDL_DestroyRenderer(sdl);
+        sdl = nullptr;
+        if (target)
+            SDL_FreeSurface(target);
+        target = nullptr;
+    }
+
+    void make_target(int width, int height)
+    {
+        drop_size_bound();
+        width = std::max(width, 1);
+        height = std::max(height, 1);
+        target = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888);
+        if (!target) {
+            error = std::string("cannot make a picture to draw on: ") + SDL_GetError();
+            return;
+        }
+        sdl = SDL_CreateSoftwareRenderer(target);
+        if (!sdl) {
+            error = std::string("cannot start the software renderer: ") + SDL_GetError();
+            return;
+        }
+        view = Viewport::fit(width, height);
+    }
+
+    // --- pictures
+
+    const Source& source(const std::string& name)
+    {
+        auto it = sources.find(name);
+        if (it != sources.end())
+            return it->second;
+        Source src;
+        const std::string path = assets.empty() ? name : assets + "/" + name;
+        if (SDL_Surface* loaded = IMG_Load(path.c_str())) {
+            src.pixels = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+            SDL_FreeSurface(loaded);
+            if (src.pixels && src.pixels->w > 0 && src.pixels->h > 0) {
+                src.opaque = all_opaque(src.pixels);
+                src.uniform = all_same(src.pixels);
+                src.first_pixel = *static_cast<const Uint32*>(src.pixels->pixels);
+            }
+        }
+        return sources.emplace(name, src).first->second;
+    }
+
+    // The picture scaled (smoothly) to width x height pixels and tinted.
+    const Prepared* prepared_picture(const std::string& name, int width, int height, SDL_Color c)
+    {
+        if (width <= 0 || height <= 0 || width > largest_prepared_side || height > largest_prepared_side)
+            return nullptr;
+        std::string key = std::to_string(width) + 'x' + std::to_string(height) + '|' + std::to_string(c.r) + ',' +
+                          std::to_string(c.g) + ',' + std::to_string(c.b) + '|' + name;
+        auto it = pictures.find(key);
+        if (it == pictures.end()) {
+            Prepared p;
+            const Source& src = source(name);
+            if (src.pixels) {
+                SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+                if (scaled) {
+                    SDL_SetSurfaceBlendMode(src.pixels, SDL_BLENDMODE_NONE);
+                    const bool same = src.pixels->w == width && src.pixels->h == height;
+                    if (same ? SDL_BlitSurface(src.pixels, nullptr, scaled, nullptr) != 0
+                             : SDL_SoftStretchLinear(src.pixels, nullptr, scaled, nullptr) != 0)
+                        SDL_BlitScaled(src.pixels, nullptr, scaled, nullptr);
+                    tint(scaled, c);
+                    SDL_Surface* ready = scaled;
+                    // Opaque pictures are copied, not blended.
+                    if (src.opaque)
+                        if (SDL_Surface* rgb = SDL_ConvertSurfaceFormat(scaled, SDL_PIXELFORMAT_RGB888, 0)) {
+                            SDL_FreeSurface(scaled);
+                            ready = rgb;
+                        }
+                    p.texture = SDL_CreateTextureFromSurface(sdl, ready);
+                    p.width = width;
+                    p.height = height;
+                    p.opaque = src.opaque;
+                    SDL_FreeSurface(ready);
+                }
+            }
+            it = pictures.emplace(std::move(key), p).first;
+        }
+        it->second.last_used = frame;
+        return &it->second;
+    }
+
+    // --- geometry
+
+    SDL_FRect to_pixels(const CanvasRect& r) const
+    {
+        return {view.to_pixels_x(r.x), view.to_pixels_y(r.y), r.w * view.scale, r.h * view.scale};
+    }
+
+    // Whole pixels of a canvas rectangle: its edges rounded, as pictures are.
+    SDL_Rect pixel_box(const CanvasRect& r) const
+    {
+        const int x0 = static_cast<int>(std::lround(view.to_pixels_x(r.x)));
+        const int y0 = static_cast<int>(std::lround(view.to_pixels_y(r.y)));
+        const int x1 = static_cast<int>(std::lround(view.to_pixels_x(r.x + r.w)));
+        const int y1 = static_cast<int>(std::lround(view.to_pixels_y(r.y + r.h)));
+        return {x0, y0, x1 - x0, y1 - y0};
+    }
+
+    // Flat colours are written straight into the picture, row by row: the
+    // software renderer's own fill is several times slower than this, and
+    // most of a frame is flat colour. Queued drawing is flushed first, so
+    // the order of drawing stays.
+    void solid(const SDL_Rect& want, SDL_Color c)
+    {
+        SDL_Rect r;
+        if (c.a == 0 || !SDL_IntersectRect(&want, &clip, &r))
+            return;
+        SDL_RenderFlush(sdl);
+        const Uint32 colour = SDL_MapRGB(target->format, c.r, c.g, c.b);
+        auto* base = static_cast<Uint8*>(target->pixels);
+        for (int y = r.y; y < r.y + r.h; ++y)
+            blend_row(reinterpret_cast<Uint32*>(base + y * target->pitch) + r.x, r.w, colour, c.a);
+    }
+
+    void fill(const CanvasRect& r, SDL_Color c)
+    {
+        if (r.w > 0 && r.h > 0)
+            solid(pixel_box(r), c);
+    }
+
+    void set_clip(const SDL_Rect& r)
+    {
+        clip = r;
+        SDL_RenderSetClipRect(sdl, &clip);
+    }
+
+    // A picture (or, without one, a flat colour) tinted by the colour; with a
+    // fill direction only the filled share of it, from the left or the bottom.
+    void image(const CanvasRect& r, const std::string& name, platform::Color color, host::FillDirection direction,
+               float amount)
+    {
+        CanvasRect dst = r;
+        float share_w = 1, share_h = 1;
+        amount = std::clamp(amount, 0.0f, 1.0f);
+        if (direction == host::FillDirection::horizontal) {
+            dst.w = r.w * amount;
+            share_w = amount;
+        } else if (direction == host::FillDirection::vertical) {
+            dst.h = r.h * amount;
+            dst.y = r.y + r.h - dst.h;
+            share_h = amount;
+        }
+        if (dst.w <= 0 || dst.h <= 0)
+            return;
+        const SDL_Color c = to_sdl(color);
+        const Source* from = name.empty() ? nullptr : &source(name);
+        if (!from || !from->pixels) {
+            fill(dst, c);
+            return;
+        }
+        if (from->uniform) {
+            const Uint32 v = from->first_pixel;
+            auto times = [](Uint32 channel, Uint8 by) { return static_cast<Uint8>(channel * by / 255); };
+            fill(dst, {times(v >> 16 & 0xFF, c.r), times(v >> 8 & 0xFF, c.g), times(v & 0xFF, c.b), times(v >> 24, c.a)});
+            return;
+        }
+        if (c.a == 0)
+            return;
+        // Whole pixels: the prepared picture is exactly the box's size.
+        const SDL_Rect box = pixel_box(r);
+        const int x0 = box.x, y0 = box.y;
+        const Prepared* p = prepared_picture(name, box.w, box.h, c);
+        if (!p || !p->texture)
+            return;
+        const int shown_w = static_cast<int>(std::lround(p->width * share_w));
+        const int shown_h = static_cast<int>(std::lround(p->height * share_h));
+        if (shown_w <= 0 || shown_h <= 0)
+            return;
+        // A fill shows the left or the bottom share of the picture, uncut.
+        const SDL_Rect src{0, p->height - shown_h, shown_w, shown_h};
+        const SDL_Rect out{x0, y0 + p->height - shown_h, shown_w, shown_h};
+        SDL_SetTextureAlphaMod(p->texture, c.a);
+        SDL_SetTextureBlendMode(p->texture, p->opaque && c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_RenderCopy(sdl, p->texture, &src, &out);
+    }
+
+    // --- text
+
+    TTF_Font* font(int pixels, TextDirection direction)
+    {
+        if (!ttf_ready)
+            return nullptr;
+        const auto key = std::make_pair(pixels, direction);
+        auto it = fonts.find(key);
+        if (it != fonts.end())
+            return it->second;
+        TTF_Font* f = TTF_OpenFont(font_path.c_str(), pixels);
+        if (f && direction == TextDirection::right_to_left) {
+            // Shaped joining forms, glyphs laid out right to left.
+            TTF_SetFontScriptName(f, "Arab");
+            TTF_SetFontDirection(f, TTF_DIRECTION_RTL);
+        }
+        fonts.emplace(key, f);
+        return f;
+    }
+
+    const Prepared* text_texture(const std::string& text, int pixels, int wrap, host::Align align,
+                                 TextDirection direction, SDL_Color c)
+    {
+        std::string key = std::to_string(pixels) + '|' + std::to_string(wrap) + '|' +
+                          std::to_string(static_cast<int>(align)) + '|' +
+                          (direction == TextDirection::right_to_left ? 'r' : 'l') + '|' + std::to_string(c.r) + ',' +
+                          std::to_string(c.g) + ',' + std::to_string(c.b) + '|' + text;
+        auto it = texts.find(key);
+        if (it == texts.end()) {
+            Prepared entry;
+            if (TTF_Font* f = font(pixels, direction)) {
+                TTF_SetFontWrappedAlign(f, align == host::Align::left    ? TTF_WRAPPED_ALIGN_LEFT
+                                           : align == host::Align::right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                                         : TTF_WRAPPED_ALIGN_CENTER);
+                // In its colour: drawing it is then a plain alpha blend.
+                const SDL_Color opaque{c.r, c.g, c.b, 255};
+                SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), opaque, static_cast<Uint32>(wrap));
+                if (s) {
+                    entry.width = s->w;
+                    entry.height = s->h;
+                    entry.texture = SDL_CreateTextureFromSurface(sdl, s);
+                    SDL_FreeSurface(s);
+                    if (entry.texture)
+                        SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
+                }
+            }
+            it = texts.emplace(std::move(key), entry).first;
+        }
+        it->second.last_used = frame;
+        return &it->second;
+    }
+
+    void text(const CanvasRect& r, const std::string& value, float size, platform::Color color, host::Align align)
+    {
+        if (value.empty() || size <= 0)
+            return;
+        const SDL_Color c = to_sdl(color);
+        if (c.a == 0)
+            return;
+        const auto direction = has_arabic(value) ? TextDirection::right_to_left : TextDirection::left_to_right;
+        // Right-to-left text starts at the right edge.
+        if (direction == TextDirection::right_to_left && align == host::Align::left)
+            align = host::Align::right;
+        const int pixels = std::max(1, static_cast<int>(std::lround(size * view.scale)));
+        const int wrap = std::max(0, static_cast<int>(std::floor(r.w * view.scale)));
+        const Prepared* t = text_texture(value, pixels, wrap, align, direction, c);
+        if (!t || !t->texture)
+            return;
+        const SDL_FRect box = to_pixels(r);
+        const float w = static_cast<float>(t->width), h = static_cast<float>(t->height);
+        float x = box.x;
+        if (align == host::Align::center)
+            x = box.x + (box.w - w) / 2;
+        else if (align == host::Align::right)
+            x = box.x + box.w - w;
+        // Centred in its box; text taller than its box starts at the top, so
+        // its beginning shows.
+        const float y = h <= box.h ? box.y + (box.h - h) / 2 : box.y;
+        SDL_SetTextureAlphaMod(t->texture, c.a);
+        const SDL_Rect out{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), t->width, t->height};
+        SDL_RenderCopy(sdl, t->texture, nullptr, &out);
+    }
+
+    // --- the scene
+
+    void node(host::Node& n, float origin_x, float origin_y, const FrameExtras& extras)
+    {
+        if (!n.shown_self())
+            return;
+        const CanvasRect r{origin_x + n.rect.x, origin_y + n.rect.y, n.rect.w, n.rect.h};
+        if (const auto* img = n.image_part())
+            image(r, img->picture, img->color(), img->fill_direction, img->fill());
+        if (const auto* quad = n.quad_part())
+            fill(r, to_sdl(quad->material_color()));
+        if (const auto* raw = n.raw_image_part())
+            image(r, raw->picture, {1, 1, 1, 1}, host::FillDirection::none, 1);
+        if (const auto* label = n.label_part())
+            text(r, label->text(), label->size, label->color(), label->align);
+        for (const auto& child : n.children())
+            node(*child, r.x, r.y, extras);
+        if (n.button_part() && !extras.pressed_button.empty() && n.path() == extras.pressed_button)
+            fill(r, {0, 0, 0, 80});
+    }
+
+    // --- the ad network's screens
+
+    void banner(const host::AdNetworkSim& ads)
+    {
+        if (!ads.banner_displayed())
+            return;
+        const CanvasRect r = ad_layout::banner(ads.banner_position());
+        const auto bc = ad_layout::banner_color;
+        fill(r, {bc.r, bc.g, bc.b, 255});
+        const CanvasRect badge{r.x + 24, r.y + r.h / 2 - 30, 80, 60};
+        fill(badge, {0x30, 0x30, 0x30, 255});
+        text(badge, "Ad", 36, {1, 1, 1, 1}, host::Align::center);
+        text({badge.x + badge.w + 24, r.y, r.w - badge.w - 96, r.h}, "Sample banner", 44, {0.13f, 0.13f, 0.13f, 1},
+             host::Align::left);
+    }
+
+    void fullscreen_ad(const host::AdNetworkSim& ads)
+    {
+        const auto showing = ads.showing();
+        if (showing == host::ShowingAd::none)
+            return;
+        const bool rewarded = showing == host::ShowingAd::rewarded;
+        const auto bg = ad_layout::fullscreen_color;
+        // The whole target, bars included: the ad owns the screen.
+        set_clip({0, 0, target->w, target->h});
+        solid(clip, {bg.r, bg.g, bg.b, 255});
+        const CanvasRect panel{140, 560, 800, 600};
+        fill(panel, rewarded ? SDL_Color{0x2E, 0x9E, 0x5B, 255} : SDL_Color{0x2D, 0x6C, 0xDF, 255});
+        text(panel, rewarded ? "Sample rewarded video" : "Sample interstitial", 64, {1, 1, 1, 1}, host::Align::center);
+        const auto remaining_us = ads.remaining_us();
+        std::string countdown = "Closing";
+        if (remaining_us > 0) {
+            const auto seconds = std::to_string((remaining_us + 999'999) / 1'000'000);
+            countdown = (rewarded ? "Reward in " : "Closes in ") + seconds + " s";
+        }
+        text({0, 1220, canvas_width, 100}, countdown, 52, {1, 1, 1, 1}, host::Align::center);
+        if (rewarded && remaining_us > 0)
+            text({0, 1330, canvas_width, 80}, "Closing now forfeits the reward", 38, {0.8f, 0.8f, 0.8f, 1},
+                 host::Align::center);
+        const CanvasRect close = ad_layout::close_button();
+        fill(close, {0x3A, 0x3F, 0x4B, 255});
+        text(close, "\xC3\x97", 96, {1, 1, 1, 1}, host::Align::center); // U+00D7, a multiplication sign
+    }
+
+    void notice(const std::string& value)
+    {
+        if (value.empty())
+            return;
+        const CanvasRect r{90, 1640, 900, 130};
+        fill(r, {0x20, 0x20, 0x20, 230});
+        text(r, value, 44, {1, 1, 1, 1}, host::Align::center);
+    }
+
+    void draw(host::Host& host, const FrameExtras& extras)
+    {
+        if (!sdl)
+            return;
+        ++frame;
+        set_clip({0, 0, target->w, target->h});
+        solid(clip, {0, 0, 0, 255});
+        // Nothing of the scene reaches the bars beside the canvas.
+        set_clip(pixel_box({0, 0, canvas_width, canvas_height}));
+        if (auto* scene = host.runtime().scene())
+            node(scene->root(), 0, 0, extras);
+        banner(host.ads());
+        fullscreen_ad(host.ads());
+        notice(extras.notice);
+        SDL_RenderPresent(sdl);
+        forget_unused(texts, frame, text_cache_soft_limit);
+        forget_unused(pictures, frame, picture_cache_soft_limit);
+    }
+};
+
+Renderer::Renderer(std::string assets_dir, int width, int height) : m(std::make_unique<Impl>())
+{
+    m->assets = std::move(assets_dir);
+    for (const char* path : font_paths) {
+        if (SDL_RWops* probe = SDL_RWFromFile(path, "rb")) {
+            SDL_RWclose(probe);
+            m->font_path = path;
+            break;
+        }
+    }
+    if (m->font_path.empty()) {
+        m->error = "the DejaVu Sans font is not installed; texts are not drawn";
+    } else if (TTF_Init() != 0) {
+        m->error = std::string("cannot start the font library: ") + TTF_GetError();
+    } else {
+        m->ttf_ready = true;
+    }
+    m->make_target(width, height);
+}
+
+Renderer::~Renderer() = default;
+
+bool Renderer::ok() const { return m->error.empty(); }
+const std::string& Renderer::error() const { return m->error; }
+
+void Renderer::resize(int width, int height)
+{
+    if (m->target && m->target->w == width && m->target->h == height)
+        return;
+    m->make_target(width, height);
+}
+
+int Renderer::width() const { return m->target ? m->target->w : 0; }
+int Renderer::height() const { return m->target ? m->target->h : 0; }
+
+void Renderer::draw(host::Host& host, const FrameExtras& extras) { m->draw(host, extras); }
+
+Rgb Renderer::pixel(int x, int y) const
+{
+    const SDL_Surface* s = m->target;
+    if (!s || x < 0 || y < 0 || x >= s->w || y >= s->h)
+        return {};
+    const auto* row = static_cast<const std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch;
+    std::uint32_t value = 0;
+    SDL_memcpy(&value, row + static_cast<std::ptrdiff_t>(x) * 4, 4);
+    Rgb out;
+    SDL_GetRGB(value, s->format, &out.r, &out.g, &out.b);
+    return out;
+}
+
+bool Renderer::save_png(const std::string& path, std::string& error) const
+{
+    if (!m->target) {
+        error = m->error.empty() ? "nothing was drawn" : m->error;
+        return false;
+    }
+    if (IMG_SavePNG(m->target, path.c_str()) != 0) {
+        error = "cannot write " + path + ": " + IMG_GetError();
+        return false;
+    }
+    return true;
+}
+
+SDL_Surface* Renderer::surface() const { return m->target; }
+
+} // namespace front

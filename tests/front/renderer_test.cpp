@@ -1,0 +1,467 @@
+// Headless drawing of scenes: what a person would see, checked pixel by
+// pixel on frames drawn with the software renderer.
+#include "front/renderer.h"
+#include "front/screenshot.h"
+#include "install/load_file.h"
+#include "support/test_host.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace front {
+// How a colour reads in a failure message.
+void PrintTo(Rgb c, std::ostream* os) { *os << "rgb(" << int(c.r) << "," << int(c.g) << "," << int(c.b) << ")"; }
+} // namespace front
+
+namespace {
+
+using front::Rgb;
+
+std::string text_of(Rgb c)
+{
+    std::ostringstream os;
+    front::PrintTo(c, &os);
+    return os.str();
+}
+
+constexpr Rgb red{0xFF, 0x00, 0x00};
+constexpr Rgb blue{0x00, 0x00, 0xFF};
+constexpr Rgb green{0x00, 0xC0, 0x00};
+constexpr Rgb white{0xFF, 0xFF, 0xFF};
+constexpr Rgb black{0x00, 0x00, 0x00};
+
+// Frames at half size: the canvas is 1080 x 1920, so one pixel is two canvas units.
+constexpr int half_w = 540, half_h = 960;
+
+Rgb at_canvas(const front::Renderer& r, float cx, float cy)
+{
+    const auto v = front::Viewport::fit(r.width(), r.height());
+    return r.pixel(static_cast<int>(v.to_pixels_x(cx)), static_cast<int>(v.to_pixels_y(cy)));
+}
+
+bool near(Rgb a, Rgb b, int tolerance = 8)
+{
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+
+
+TEST(Renderer, HiddenScreenIsNotDrawnEvenWhereItsChildrenAreShown)
+{
+    TestHost t;
+    ASSERT_TRUE(t.load(R"({"name": "main", "rect": [0, 0, 1080, 1920], "children": [
+        {"name": "s1", "rect": [0, 0, 1080, 1920], "image": {"color": "#FF0000"}},
+        {"name": "s2", "shown": false, "rect": [0, 0, 1080, 1920], "image": {"color": "#0000FF"},
+         "children": [{"name": "card", "rect": [100, 100, 400, 400], "image": {"color": "#00C000"}}]}]})"))
+        << t.log_text();
+    front::Renderer r(t.asset_dir(), half_w, half_h);
+    ASSERT_TRUE(r.ok()) << r.error();
+
+    r.draw(t.host());
+    EXPECT_EQ(at_canvas(r, 540, 960), red);
+    EXPECT_EQ(at_canvas(r, 300, 300), red) << "a shown child of a hidden screen is drawn";
+
+    t.runtime().find_node("main/s2")->set_shown(true);
+    r.draw(t.host());
+    EXPECT_EQ(at_canvas(r, 540, 960), blue);
+    EXPECT_EQ(at_canvas(r, 300, 300), green);
+}
+
+TEST(Renderer, ChildRectsAreRelativeToTheirParentAndTintedPicturesKeepTheirShape)
+{
+    TestHost t;
+    ASSERT_TRUE(t.load(R"({"name": "main", "rect": [0, 0, 1080, 1920], "image": {"color": "#FFFFFF"},
+        "children": [{"name": "panel", "rect": [200, 400, 600, 600], "children": [
+            {"name": "dot", "rect": [100, 100, 202, 200], "image": {"color": "#FF000080"}},
+            {"name": "quad", "rect": [300, 300, 200, 200], "quad": {"color": "#0000FF"}}]}]})"))
+        << t.log_text();
+    front::Renderer r(t.asset_dir(), half_w, half_h);
+    r.draw(t.host());
+    // Half-transparent red over white.
+    EXPECT_TRUE(near(at_canvas(r, 400, 600), {0xFF, 0x7F, 0x7F})) << text_of(at_canvas(r, 400, 600));
+    // The dot is 101 pixels wide here: its last column is blended too, and nothing past it.
+    EXPECT_TRUE(near(at_canvas(r, 501, 600), {0xFF, 0x7F, 0x7F})) << text_of(at_canvas(r, 501, 600));
+    EXPECT_EQ(at_canvas(r, 505, 600), white);
+    EXPECT_EQ(at_canvas(r, 250, 450), white) << "the dot is placed at the canvas origin, not the panel's";
+    EXPECT_EQ(at_canvas(r, 600, 800), blue);
+    EXPECT_EQ(at_canvas(r, 850, 1050), white);
+}
+
+TEST(Renderer, InstallBarIsFilledAboutHalfWayHalfWayThroughItsRun)
+{
+    LoadFile::A = false;
+    TestHost t;
+    ASSERT_TRUE(t.load(R"({"name": "main", "rect": [0, 0, 1080, 1920], "image": {"color": "#FFFFFF"},
+        "components": [{"type": "LoadFile", "fields": {"loadingImage": "main/bar", "loadingText": "main/percent",
+            "btnText": "main/install/text", "Rat": "main/rat", "grey": "main/grey"}}],
+        "children": [
+          {"name": "bar", "rect": [140, 900, 800, 60],
+           "image": {"color": "#00C000", "fill": 0, "fill_direction": "horizontal"}},
+          {"name": "percent", "rect": [140, 1000, 800, 80], "label": {"text": "", "size": 40}},
+          {"name": "install", "rect": [140, 1200, 800, 150], "image": {"color": "#0000FF"},
+           "button": {"calls": [{"path": "main", "type": "LoadFile", "op": "LoadingFile"}]},
+           "children": [{"name": "text", "rect": [0, 0, 800, 150], "label": {"text": "Install", "size": 48}}]},
+          {"name": "rat", "shown": false, "image": {}}, {"name": "grey", "shown": false, "image": {}}]})"))
+        << t.log_text();
+    front::Renderer r(t.asset_dir(), 1080, 1920);
+    r.draw(t.host());
+    EXPECT_EQ(at_canvas(r, 150, 930), white) << "the bar starts empty";
+
+    t.click("main/install");
+    t.run(2.55);
+    r.draw(t.host());
+    int filled = 0;
+    for (int x = 140; x < 940; ++x)
+        filled += at_canvas(r, static_cast<float>(x), 930) == green;
+    EXPECT_NEAR(filled, 400, 24) << "filled share of 800";
+    EXPECT_EQ(at_canvas(r, 139, 930), white) << "the fill starts at the bar's left edge";
+
+    t.run(3);
+    r.draw(t.host());
+    EXPECT_EQ(at_canvas(r, 935, 930), green) << "a finished run fills the whole bar";
+    LoadFile::A = false;
+}
+
+TEST(Renderer, VerticalBarFillsFromTheBottom)
+{
+    TestHost t;
+    ASSERT_TRUE(t.load(R"({"name": "main", "rect": [0, 0, 1080, 1920], "image": {"color": "#FFFFFF"},
+        "children": [{"name": "bar", "rect": [500, 400, 80, 800],
+                      "image": {"color": "#0000FF", "fill": 0.25, "fill_direction": "vertical"}}]})"))
+        << t.log_text();
+    front::Renderer r(t.asset_dir(), half_w, half_h);
+    r.draw(t.host());
+    EXPECT_EQ(at_canvas(r, 540, 1190), blue);
+    EXPECT_EQ(at_canvas(r, 540, 1010), blue);
+    EXPECT_EQ(at_canvas(r, 540, 990), white);
+    EXPECT_EQ(at_canvas(r, 540, 410), white);
+}
+
+TEST(Renderer, PicturesComeFromTheAssetFolderTintedByTheirColour)
+{
+    TestHost t;
+    const auto source = std::filesystem::path(ADDON_SOURCE_DIR) / "assets" / "ui" / "gray.png";
+    std::ifstream in(source, std::ios::binary);
+    ASSERT_TRUE(in) << source;
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    t.put_asset("ui/gray.png", bytes);
+    ASSERT_TRUE(t.load(R"({"name": "main", "rect": [0, 0, 1080, 1920], "image": {"color": "#FFFFFF"},
+        "children": [
+          {"name": "pic", "rect": [0, 0, 1080, 400], "image": {"picture": "ui/gray.png"}},
+          {"name": "tinted", "rect": [0, 400, 1080, 400], "image": {"picture": "ui/gray.png", "color": "#0000FF"}},
+          {"name": "missing", "rect": [0, 800, 1080, 400], "image": {"picture": "ui/none.png", "color": "#00C000"}}]})"))
+        << t.log_text();
+    front::Renderer r(t.asset_dir(), half_w, half_h);
+    r.draw(t.host());
+    const Rgb plain = at_canvas(r, 540, 200);
+    EXPECT_NE(plain, white) << "the picture is drawn";
+    const Rgb tinted = at_canvas(r, 540, 600);
+    EXPECT_EQ(tinted.r, tinted.g) << text_of(tinted);
+    EXPECT_GT(tinted.b, tinted.r + 40) << "a blue tint: " << text_of(tinted) << " from " << text_of(plain);
+    EXPECT_EQ(at_canvas(r, 540, 1000), green) << "a missing picture falls back to its flat colour";
+}
+
+TEST(Renderer, PressedButtonIsDrawnDarkerWhileHeld)
+{
+    TestHost t;
+    ASSERT_TRUE(t.load(R"({"name": "main", "rect": [0, 0, 1080, 1920], "image": {"color": "#FFFFFF"},
+        "children": [{"name": "btn", "rect": [100, 100, 400, 200], "image": {"color": "#FFFFFF"},
+                      "button": {"calls": []}}]})"))
+        << t.log_text();
+    front::Renderer r(t.asset_dir(), half_w, half_h);
+    r.draw(t.host(), {.pressed_button = "main/btn", .notice = {}});
+    const Rgb held = at_canvas(r, 300, 200);
+    EXPECT_LT(held.r, 0xE0) << text_of(held);
+    EXPECT_EQ(at_canvas(r, 700, 200), white) << "only the button darkens";
+    r.draw(t.host());
+    EXPECT_EQ(at_canvas(r, 300, 200), white);
+}
+
+// Ink of a label: pixels of the label's box that are not the background.
+std::vector<bool> ink(const front::Renderer& r, int x0, int y0, int x1, int y1, Rgb background)
+{
+    std::vector<bool> out;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            out.push_back(r.pixel(x, y) != background);
+    return out;
+}
+
+std::size_t count(const std::vector<bool>& v)
+{
+    std::size_t n = 0;
+    for (bool b : v)
+        n += b;
+    return n;
+}
+
+std::size_t code_points(const std::string& s)
+{
+    std::size_t n = 0;
+    for (unsigned char c : s)
+        n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+std::string label_scene(const std::string& text, const std::string& align)
+{
+    return R"({"name": "main", "rect": [0, 0, 1080, 1920], "image": {"color": "#FFFFFF"},
+        "children": [{"name": "t", "rect": [40, 200, 1000, 200],
+                      "label": {"text": ")" +
+           text + R"(", "size": 96, "color": "#000000", "align": ")" + align + R"("}}]})";
+}
+
+struct Drawn {
+    std::vector<bool> ink;
+    int leftmost = -1, rightmost = -1;
+};
+
+// The label drawn at full size; its box is x 40..1040, y 200..400.
+Drawn draw_label(const std::string& text, const std::string& align)
+{
+    TestHost t;
+    EXPECT_TRUE(t.load(label_scene(text, align))) << t.log_text();
+    front::Renderer r(t.asset_dir(), 1080, 1920);
+    EXPECT_TRUE(r.ok()) << r.error();
+    r.draw(t.host());
+    Drawn d;
+    d.ink = ink(r, 40, 200, 1040, 400, white);
+    for (int x = 40; x < 1040; ++x)
+        for (int y = 200; y < 400; ++y)
+            if (r.pixel(x, y) != white) {
+                if (d.leftmost < 0)
+                    d.leftmost = x;
+                d.rightmost = x;
+                break;
+            }
+    return d;
+}
+
+struct ScriptCase {
+    const char* name;
+    const char* text;
+};
+
+class LabelScripts : public testing::TestWithParam<ScriptCase> {};
+
+TEST_P(LabelScripts, AreDrawnAsGlyphsNotMissingGlyphBoxes)
+{
+    const std::string text = GetParam().text;
+    const Drawn drawn = draw_label(text, "center");
+    // As many code points the font has no glyph for: what a failed text looks like.
+    std::string boxes;
+    for (std::size_t i = 0; i < code_points(text); ++i)
+        boxes += "\xEF\xBF\xBF"; // U+FFFF
+    const Drawn missing = draw_label(boxes, "center");
+
+    ASSERT_GT(count(drawn.ink), 500u) << "no ink for " << GetParam().name;
+    ASSERT_GT(count(missing.ink), 500u) << "the missing-glyph render drew nothing to compare with";
+    std::size_t differ = 0;
+    for (std::size_t i = 0; i < drawn.ink.size(); ++i)
+        differ += drawn.ink[i] != missing.ink[i];
+    EXPECT_GT(differ, count(drawn.ink) / 2) << GetParam().name << " looks like missing-glyph boxes";
+}
+
+INSTANTIATE_TEST_SUITE_P(Renderer, LabelScripts,
+                         testing::Values(ScriptCase{"Arabic", "تثبيت الإضافة"},
+                                         ScriptCase{"Cyrillic", "Установить"}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST(Renderer, ArabicTextStartsAtTheRightEdgeWhereLatinStartsAtTheLeft)
+{
+    const Drawn arabic = draw_label("تثبيت", "left");
+    const Drawn latin = draw_label("Install", "left");
+    ASSERT_GE(arabic.leftmost, 0);
+    ASSERT_GE(latin.leftmost, 0);
+    EXPECT_LT(latin.leftmost, 60);
+    EXPECT_GT(arabic.rightmost, 1000);
+    EXPECT_GT(arabic.leftmost, 500) << "a short Arabic word sits at the right";
+}
+
+// Mean x of the ink in the lowest and in the highest ink row of the label.
+struct InkEnds {
+    double low_x = 0, high_x = 0, centre_x = 0;
+    int width = 0;
+};
+
+InkEnds ink_ends(const Drawn& d)
+{
+    constexpr int box_w = 1000, box_h = 200;
+    int top = -1, bottom = -1;
+    for (int y = 0; y < box_h; ++y)
+        for (int x = 0; x < box_w; ++x)
+            if (d.ink[static_cast<std::size_t>(y * box_w + x)]) {
+                if (top < 0)
+                    top = y;
+                bottom = y;
+            }
+    auto mean_x = [&](int y) {
+        double sum = 0;
+        int n = 0;
+        for (int x = 0; x < box_w; ++x)
+            if (d.ink[static_cast<std::size_t>(y * box_w + x)]) {
+                sum += x;
+                ++n;
+            }
+        return n ? sum / n : 0;
+    };
+    InkEnds e;
+    if (top < 0)
+        return e;
+    e.low_x = mean_x(bottom);
+    e.high_x = mean_x(top);
+    e.centre_x = (d.leftmost + d.rightmost) / 2.0 - 40;
+    e.width = d.rightmost - d.leftmost;
+    return e;
+}
+
+TEST(Renderer, ArabicIsLaidOutRightToLeftWithJoinedLetters)
+{
+    // Teh (two dots above) then beh (one dot below): read right to left, the
+    // dot below is on the left and the dots above on the right.
+    const InkEnds teh_beh = ink_ends(draw_label("تب", "center"));
+    EXPECT_LT(teh_beh.low_x, teh_beh.centre_x) << "the second letter is not left of the first";
+    EXPECT_GT(teh_beh.high_x, teh_beh.centre_x);
+
+    // Joined letters take less room than the same letters kept apart.
+    const InkEnds joined = ink_ends(draw_label("تثبيت", "center"));
+    const InkEnds apart = ink_ends(draw_label("ت\u200Cث\u200Cب\u200Cي\u200Cت", "center"));
+    EXPECT_LT(joined.width, apart.width * 9 / 10) << joined.width << " against " << apart.width;
+}
+
+TEST(Renderer, LongTextWrapsInsideItsBox)
+{
+    TestHost t;
+    ASSERT_TRUE(t.load(R"({"name": "main", "rect": [0, 0, 1080, 1920], "image": {"color": "#FFFFFF"},
+        "children": [{"name": "t", "rect": [100, 200, 400, 600],
+                      "label": {"text": "one two three four five six seven eight nine ten", "size": 48,
+                                "color": "#000000", "align": "left"}}]})"))
+        << t.log_text();
+    front::Renderer r(t.asset_dir(), 1080, 1920);
+    r.draw(t.host());
+    int rows_with_ink = 0;
+    bool ink_outside = false;
+    for (int y = 0; y < 1920; ++y) {
+        bool row = false;
+        for (int x = 0; x < 1080; ++x)
+            if (r.pixel(x, y) != white) {
+                row = true;
+                ink_outside = ink_outside || x < 100 || x >= 500;
+            }
+        rows_with_ink += row;
+    }
+    EXPECT_FALSE(ink_outside);
+    EXPECT_GT(rows_with_ink, 48 * 3) << "several lines";
+}
+
+TEST(Renderer, WideTargetShowsTheCanvasCentredBetweenBlackBars)
+{
+    TestHost t;
+    ASSERT_TRUE(t.load(R"({"name": "main", "rect": [0, 0, 1080, 1920], "image": {"color": "#FF0000"},
+        "children": [{"name": "off", "rect": [-500, 0, 400, 1920], "image": {"color": "#0000FF"}}]})"))
+        << t.log_text();
+    front::Renderer r(t.asset_dir(), 1000, 960);
+    r.draw(t.host());
+    EXPECT_EQ(r.pixel(500, 480), red);
+    EXPECT_EQ(r.pixel(10, 480), black) << "nothing outside the canvas is drawn into the bars";
+    EXPECT_EQ(r.pixel(990, 480), black);
+}
+
+// --- ad overlays
+
+const char* ad_scene = R"({"name": "main", "rect": [0, 0, 1080, 1920], "image": {"color": "#FFFFFF"},
+    "components": [
+      {"type": "Tarnowick::Ads::ISController"},
+      {"type": "Tarnowick::Ads::Controller",
+       "fields": {"_ISController": "main", "backAds": "main/backAds", "s1": "main/s1", "s2": "main/s2"}}],
+    "children": [
+      {"name": "s1", "rect": [0, 0, 1080, 1920], "image": {"color": "#FF0000"}},
+      {"name": "s2", "shown": false, "rect": [0, 0, 1080, 1920], "image": {"color": "#0000FF"}},
+      {"name": "backAds", "shown": false}]})";
+
+TEST(Renderer, BannerStripAppearsAtTheTopWhenStartUpEndsAt15SecondsAndNotBefore)
+{
+    TestHost t;
+    ASSERT_TRUE(t.load(ad_scene)) << t.log_text();
+    front::Renderer r(t.asset_dir(), half_w, half_h);
+    const float strip_x = 1060, strip_y = 10;
+
+    t.run(14.9);
+    r.draw(t.host());
+    EXPECT_EQ(at_canvas(r, strip_x, strip_y), red) << "no banner before the start-up ends";
+
+    t.run(0.2);
+    r.draw(t.host());
+    EXPECT_EQ(at_canvas(r, strip_x, strip_y), front::ad_layout::banner_color);
+    const auto strip = front::ad_layout::banner(platform::BannerPosition::top);
+    EXPECT_EQ(at_canvas(r, 540, strip.h + 10), blue) << "the main screen below the strip";
+}
+
+TEST(Renderer, FullScreenAdCoversTheSceneUntilTheNetworkReportsItClosed)
+{
+    TestHost t;
+    ASSERT_TRUE(t.load(ad_scene)) << t.log_text();
+    auto& ads = t.host().ads();
+    t.run(9); // the start-up asked for an interstitial at 8 s
+    ASSERT_TRUE(ads.is_interstitial_ready());
+    ads.show_interstitial();
+    t.frames(2);
+    ASSERT_EQ(ads.showing(), host::ShowingAd::interstitial);
+
+    front::Renderer r(t.asset_dir(), half_w, half_h);
+    r.draw(t.host());
+    EXPECT_EQ(at_canvas(r, 20, 400), front::ad_layout::fullscreen_color);
+    const auto close = front::ad_layout::close_button();
+    EXPECT_NE(at_canvas(r, close.x + 4, close.y + 4), front::ad_layout::fullscreen_color) << "a close button";
+
+    ASSERT_TRUE(ads.close());
+    t.frames(2);
+    r.draw(t.host());
+    EXPECT_EQ(at_canvas(r, 20, 400), red);
+}
+
+// --- screenshots
+
+TEST(Screenshot, WritesAPngOfTheRequestedSize)
+{
+    TestHost t;
+    ASSERT_TRUE(t.load(R"({"name": "main", "rect": [0, 0, 1080, 1920], "image": {"color": "#FF0000"}})"));
+    struct Case {
+        std::optional<front::ScreenshotSize> size;
+        std::uint32_t width, height;
+    };
+    for (const auto& c : {Case{std::nullopt, 1080, 1920}, Case{front::ScreenshotSize{540, 960}, 540, 960}}) {
+        const std::string path = t.data_dir() + "/shot.png";
+        std::string error;
+        const bool saved = c.size ? front::save_screenshot_at(t.host(), path, error, *c.size)
+                                  : front::save_screenshot(t.host(), path, error);
+        ASSERT_TRUE(saved) << error;
+        std::ifstream in(path, std::ios::binary);
+        std::string head(24, '\0');
+        in.read(head.data(), 24);
+        ASSERT_EQ(head.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+        auto be32 = [&](std::size_t at) {
+            return std::uint32_t(std::uint8_t(head[at])) << 24 | std::uint32_t(std::uint8_t(head[at + 1])) << 16 |
+                   std::uint32_t(std::uint8_t(head[at + 2])) << 8 | std::uint32_t(std::uint8_t(head[at + 3]));
+        };
+        EXPECT_EQ(be32(16), c.width);
+        EXPECT_EQ(be32(20), c.height);
+    }
+}
+
+TEST(Screenshot, ReportsAFileThatCannotBeWritten)
+{
+    TestHost t;
+    ASSERT_TRUE(t.load(R"({"name": "main", "rect": [0, 0, 1080, 1920]})"));
+    std::string error;
+    EXPECT_FALSE(front::save_screenshot(t.host(), t.data_dir() + "/no/such/folder/shot.png", error));
+    EXPECT_NE(error.find("shot.png"), std::string::npos) << error;
+}
+
+} // namespace
