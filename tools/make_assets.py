@@ -1416,8 +1416,9 @@ def rate_background():
             i = (y * w + x) * 4
             if mask.buf[i + 3]:
                 cv.buf[i:i + 4] = band.buf[i:i + 4]
+    # The action buttons are scene nodes of their own: the picture leaves
+    # their place empty, so nothing shows while neither is offered.
     cv.rect(0, 260, w, 6, (30, 100, 170))
-    cv.rounded_rect(250, 560, 400, 90, 45, (60, 170, 90))
     return cv
 
 
