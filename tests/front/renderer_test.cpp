@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -247,6 +248,8 @@ struct ScriptCase {
     const char* name;
     const char* text;
 };
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const ScriptCase& c, std::ostream* out) { *out << c.name; }
 
 class LabelScripts : public testing::TestWithParam<ScriptCase> {};
 
