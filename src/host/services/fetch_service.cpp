@@ -90,7 +90,9 @@ void fail_connection(FetchState& s, const std::string& cause)
 // asset folder is read-only and shipped with the app, so that is accepted.
 void read_file(FetchState& s)
 {
-    int fd = ::open(s.address.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: opening a FIFO (or a device) must not wait for a writer;
+    // it is then refused below as not a regular file.
+    int fd = ::open(s.address.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         fail_connection(s, std::strerror(errno));
         return;
