@@ -1,21 +1,18 @@
-// Feeds arbitrary scene files, naming the app's real component types, to the
-// runtime: a file is loaded or refused with one message, and a loaded scene
-// runs a few frames with every failure contained.
+// Feeds arbitrary scene files, naming the app's real component types, to a
+// complete host (real services, the shipped assets and scene list, the ad
+// network answering at once): a file is loaded or refused with one message,
+// and a loaded scene runs, has every button pressed and runs on, with every
+// failure contained.
 #include "app/all_types.h"
-#include "host/runtime/runtime.h"
-#include "platform/log.h"
+#include "host/host.h"
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
-
-class CountingLog : public platform::LogSink {
-public:
-    void write(platform::LogLevel, std::string_view) override { ++lines; }
-    int lines = 0;
-};
 
 const platform::TypeRegistry& app_registry()
 {
@@ -27,21 +24,76 @@ const platform::TypeRegistry& app_registry()
     return registry;
 }
 
+// Private storage and gallery shared by every input (what one input writes
+// is only ever overwritten by the next), removed when the run ends.
+class WorkFolder {
+public:
+    WorkFolder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "addon-scene-fuzz-XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
+            std::abort();
+        m_path = pattern;
+        std::filesystem::create_directories(m_path / "data");
+        std::filesystem::create_directories(m_path / "gallery");
+    }
+    ~WorkFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
+    }
+    const std::filesystem::path& path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+const std::filesystem::path& work_folder()
+{
+    static const WorkFolder folder;
+    return folder.path();
+}
+
+host::Settings fuzz_settings()
+{
+    host::Settings s;
+    s.assets_dir = ADDON_SOURCE_DIR "/assets";
+    s.scenes_dir = ADDON_SOURCE_DIR "/scenes";
+    s.data_dir = (work_folder() / "data").string();
+    s.gallery_dir = (work_folder() / "gallery").string();
+    s.language = platform::SystemLanguage::english;
+    s.ads_profile = "instant";
+    s.opener = host::OpenerMode::record;
+    s.opener_given = true;
+    // Coarse frames: the start-up's 15 s pass in a few dozen of them.
+    s.dt = host::FrameStep{1, 4};
+    return s;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    CountingLog log;
-    platform::set_log_sink(&log);
-    {
-        host::Runtime runtime(app_registry(), host::Clock::virtual_time({1, 60}));
-        const std::string text(reinterpret_cast<const char*>(data), size);
-        const bool loaded = runtime.load_scene_text(text, "fuzz.json");
-        if (!loaded && log.lines != 1)
+    host::Host host(fuzz_settings(), app_registry());
+    auto& runtime = host.runtime();
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    if (!runtime.load_scene_text(text, "fuzz.json", 0)) {
+        if (host.log().lines().size() != 1)
             std::abort(); // a refusal is exactly one line
-        if (loaded)
-            runtime.run_frames(3);
+        return 0;
     }
-    platform::set_log_sink(nullptr);
+    runtime.run_frames(2);
+
+    std::vector<std::string> buttons;
+    if (auto* scene = runtime.scene())
+        scene->walk([&](host::Node& node) {
+            if (node.button_part() && buttons.size() < 24)
+                buttons.push_back(node.path());
+        });
+    for (const auto& path : buttons) {
+        runtime.click(path); // a button hidden or gone by now is simply refused
+        runtime.run_frames(2);
+    }
+    runtime.run_for(20);
     return 0;
 }

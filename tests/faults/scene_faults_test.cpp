@@ -1,0 +1,296 @@
+// Faults of the scenes themselves: a component whose scene filled none of its
+// references (every registered type, through every moment and operation),
+// an unknown scene index, and a scene file that is broken or missing, at
+// start and at a later load. The app goes on with one error line a fault
+// and keeps the scene it had.
+#include "app/all_types.h"
+#include "app/controller.h"
+#include "app/splash.h"
+#include "app/splash1.h"
+#include "catalog/select_mod.h"
+#include "install/android_content_opener_wrapper.h"
+#include "install/load_file.h"
+#include "install/load_file_mc_1.h"
+#include "install/load_file_mc_2.h"
+#include "install/load_file_mc_3.h"
+#include "install/open_file_example.h"
+#include "skins/save_skin.h"
+#include "support/temp_dir.h"
+#include "support/test_host.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+using platform::LogLevel;
+
+// Process-wide values the components below may change, put back afterwards
+// so that no other test sees what these did.
+class StaticsKept {
+public:
+    StaticsKept()
+        : m_controller{Tarnowick::Ads::Controller::interIsShow, Tarnowick::Ads::Controller::isDown,
+                       Tarnowick::Ads::Controller::LoadA},
+          m_skins{Tarnowick::Ads::SaveSkin::isSkin1, Tarnowick::Ads::SaveSkin::isSkin2,
+                  Tarnowick::Ads::SaveSkin::isSkin3, Tarnowick::Ads::SaveSkin::isSkin4},
+          m_loads{LoadFile::A, LoadFileMC_1::A, LoadFileMC_2::A, LoadFileMC_3::A},
+          m_mod(Tarnowick::Ads::SelectMod::MOD), m_skin(Tarnowick::Ads::SelectMod::SKIN),
+          m_splash(Splash::SceneNumber), m_splash1(Splash1::SceneNumber1),
+          m_download_url(OpenFileExample::default_download_url())
+    {
+        AndroidContentOpenerWrapper::reset_caches_for_tests();
+    }
+    ~StaticsKept()
+    {
+        AndroidContentOpenerWrapper::reset_caches_for_tests();
+        using Tarnowick::Ads::Controller, Tarnowick::Ads::SaveSkin, Tarnowick::Ads::SelectMod;
+        Controller::interIsShow = m_controller[0];
+        Controller::isDown = m_controller[1];
+        Controller::LoadA = m_controller[2];
+        SaveSkin::isSkin1 = m_skins[0];
+        SaveSkin::isSkin2 = m_skins[1];
+        SaveSkin::isSkin3 = m_skins[2];
+        SaveSkin::isSkin4 = m_skins[3];
+        LoadFile::A = m_loads[0];
+        LoadFileMC_1::A = m_loads[1];
+        LoadFileMC_2::A = m_loads[2];
+        LoadFileMC_3::A = m_loads[3];
+        SelectMod::MOD = m_mod;
+        SelectMod::SKIN = m_skin;
+        Splash::SceneNumber = m_splash;
+        Splash1::SceneNumber1 = m_splash1;
+        OpenFileExample::set_default_download_url(m_download_url);
+    }
+
+private:
+    bool m_controller[3];
+    bool m_skins[4];
+    bool m_loads[4];
+    std::int32_t m_mod, m_skin;
+    int m_splash, m_splash1;
+    std::string m_download_url;
+};
+
+const platform::TypeRegistry& app_types()
+{
+    static const platform::TypeRegistry registry = [] {
+        platform::TypeRegistry r;
+        register_all_types(r);
+        return r;
+    }();
+    return registry;
+}
+
+std::vector<std::string> type_names()
+{
+    std::vector<std::string> names;
+    for (const auto* type : app_types().all())
+        names.push_back(type->name);
+    return names;
+}
+
+// The type with its component on the root, nothing filled, and one button a
+// operation (node arguments point at an empty node, whole numbers are 0).
+std::string bare_scene(const platform::TypeInfo& type)
+{
+    std::string buttons;
+    for (std::size_t i = 0; i < type.operations.size(); ++i) {
+        const auto& op = type.operations[i];
+        std::string arg;
+        if (op.arg == platform::OperationArg::node)
+            arg = R"(, "node": "main/target")";
+        else if (op.arg == platform::OperationArg::integer)
+            arg = R"(, "int": 0)";
+        buttons += R"(, {"name": "op)" + std::to_string(i) + R"(", "button": {"calls": [{"path": "main", "type": ")" +
+                   type.name + R"(", "op": ")" + op.name + "\"" + arg + "}]}}";
+    }
+    return R"({"name": "main", "components": [{"type": ")" + type.name +
+           R"("}], "children": [{"name": "target"})" + buttons + "]}";
+}
+
+// A line about a missing reference names the type and one of its fields.
+bool names_a_field_of(const std::string& line, const platform::TypeInfo& type)
+{
+    static const std::regex missing(R"(reference ([A-Za-z_:0-9]+)\.([A-Za-z_0-9]+)(\[\d+\])? is not set)");
+    std::smatch m;
+    if (!std::regex_search(line, m, missing))
+        return false;
+    return m[1] == type.name && type.field(m[2].str()) != nullptr;
+}
+
+class EveryType : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(EveryType, WithNoReferenceFilledFailsOneErrorLineAtATimeAndTheAppGoesOn)
+{
+    StaticsKept kept;
+    const platform::TypeInfo& type = *app_types().find(GetParam());
+    // A sample screen reacting to the pointer below fetches from here: a
+    // refused local port, never the network.
+    OpenFileExample::set_default_download_url("http://127.0.0.1:9/frogGIF.gif");
+    TestHost t;
+    ASSERT_TRUE(t.load(bare_scene(type))) << t.log_text();
+    t.frames(2);
+
+    for (std::size_t i = 0; i < type.operations.size(); ++i) {
+        const std::size_t errors_before = t.lines().size();
+        // An operation may hide its own button or end the scene: then it is not pressed.
+        t.runtime().click("main/op" + std::to_string(i));
+        std::size_t errors = 0;
+        auto lines = t.lines();
+        for (std::size_t l = errors_before; l < lines.size(); ++l)
+            errors += lines[l].level == LogLevel::error;
+        EXPECT_LE(errors, 1u) << type.operations[i].name << " logged more than one error:\n" << t.log_text();
+        t.frames(1);
+    }
+    // Input that components react to in their frame moments.
+    t.runtime().press_back();
+    t.frames(2);
+    t.runtime().press_pointer();
+    t.frames(2);
+    ASSERT_TRUE(t.host().fetch().wait_idle());
+    // Timed steps (start-ups, splash waits, notices) come due.
+    t.run(20.0);
+    t.runtime().set_paused(true);
+    t.runtime().set_paused(false);
+    t.frames(2);
+
+    for (const auto& line : t.lines()) {
+        if (line.level != LogLevel::error)
+            continue;
+        const bool scene_request = line.text.rfind("no scene with index ", 0) == 0;
+        EXPECT_TRUE(scene_request || names_a_field_of(line.text, type))
+            << "an error line that is neither a missing reference of " << type.name
+            << " nor a refused scene request: " << line.text;
+        EXPECT_EQ(line.text.find("unknown error"), std::string::npos) << line.text;
+    }
+
+    // Still running: the scene ends (destroyed moments) and another loads.
+    ASSERT_TRUE(t.load(R"({"name": "next", "children": [{"name": "label", "label": {"text": "on"}}]})"))
+        << t.log_text();
+    t.frames(2);
+    EXPECT_EQ(t.runtime().find_node("next/label")->label()->text(), "on");
+    EXPECT_EQ(t.host().fetch().counters().live, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, EveryType, ::testing::ValuesIn(type_names()),
+                         [](const ::testing::TestParamInfo<std::string>& p) {
+                             std::string name = p.param;
+                             for (char& c : name)
+                                 if (c == ':')
+                                     c = '_';
+                             return name;
+                         });
+
+// A scene list in a fresh folder: "0" is a good scene with buttons that ask
+// for other indices, "5" is the file under test, "6" is listed but absent.
+class SceneFileFaults : public ::testing::Test {
+protected:
+    static constexpr const char* good = R"({"name": "main",
+      "components": [{"type": "load_notad"}],
+      "children": [
+        {"name": "to5", "button": {"calls": [{"path": "main", "type": "load_notad", "op": "LoadScene", "int": 5}]}},
+        {"name": "to6", "button": {"calls": [{"path": "main", "type": "load_notad", "op": "LoadScene", "int": 6}]}},
+        {"name": "to99", "button": {"calls": [{"path": "main", "type": "load_notad", "op": "LoadScene", "int": 99}]}},
+        {"name": "to7", "button": {"calls": [{"path": "main", "type": "load_notad", "op": "LoadScene", "int": 7}]}}
+      ]})";
+
+    void write_scenes(const std::string& first, const std::string& fifth)
+    {
+        test::write_file(dir / "scenes.json",
+                         R"({"scenes": {"0": "first.json", "5": "fifth.json", "6": "absent.json", "7": "seventh.json"}})");
+        test::write_file(dir / "first.json", first);
+        test::write_file(dir / "fifth.json", fifth);
+        test::write_file(dir / "seventh.json", R"({"name": "seventh"})");
+    }
+
+    std::unique_ptr<TestHost> start()
+    {
+        TestHostOptions options;
+        options.scenes_dir = dir.str();
+        return std::make_unique<TestHost>(options);
+    }
+
+    std::vector<host::LogLine> errors(TestHost& t) const
+    {
+        std::vector<host::LogLine> out;
+        for (auto& line : t.lines())
+            if (line.level == LogLevel::error)
+                out.push_back(line);
+        return out;
+    }
+
+    StaticsKept kept;
+    test::TempDir dir;
+};
+
+// Broken in different ways; each message starts with the file's path.
+const char* const broken_scenes[] = {
+    R"({"name": "main", "children": [{"name": "a")",                          // cut short
+    R"({"name": "main", "components": [{"type": "NoSuchComponent"}]})",       // an unknown type
+    R"({"name": "main", "children": [{"name": "a", "button": {"calls": [
+        {"path": "main/nowhere", "type": "load_notad", "op": "LoadScene", "int": 1}]}}]})", // a call to nothing
+    R"({"shown": true})",                                                     // no name
+    "",
+};
+
+TEST_F(SceneFileFaults, ABrokenFirstSceneIsRefusedWithOneLineAndTheAppStillLoadsTheNext)
+{
+    for (const char* broken : broken_scenes) {
+        SCOPED_TRACE(broken);
+        write_scenes(broken, good);
+        auto t = start();
+        EXPECT_FALSE(t->host().load_first_scene());
+        auto lines = errors(*t);
+        ASSERT_EQ(lines.size(), 1u) << t->log_text();
+        EXPECT_EQ(lines[0].text.rfind((dir.path() / "first.json").string() + ": ", 0), 0u) << lines[0].text;
+        EXPECT_EQ(t->runtime().scene(), nullptr);
+        t->frames(5); // frames with no scene at all
+        EXPECT_TRUE(t->runtime().load_scene(7)) << t->log_text();
+        EXPECT_EQ(t->runtime().scene_index(), 7);
+    }
+}
+
+TEST_F(SceneFileFaults, ALaterLoadOfABrokenOrMissingSceneOrAnUnknownIndexKeepsTheSceneItHad)
+{
+    for (const char* broken : broken_scenes) {
+        SCOPED_TRACE(broken);
+        write_scenes(good, broken);
+        auto t = start();
+        ASSERT_TRUE(t->host().load_first_scene()) << t->log_text();
+
+        struct Step {
+            const char* button;
+            std::string line;
+        };
+        const Step steps[] = {
+            {"main/to5", ""}, // the loader's message, checked by its start below
+            {"main/to6", "cannot read the scene file " + (dir.path() / "absent.json").string()},
+            {"main/to99", "no scene with index 99"},
+        };
+        for (const auto& step : steps) {
+            const std::size_t before = errors(*t).size();
+            t->click(step.button);
+            t->frames(1); // a requested load is made at the end of the frame
+            auto lines = errors(*t);
+            ASSERT_EQ(lines.size(), before + 1) << step.button << "\n" << t->log_text();
+            if (step.line.empty())
+                EXPECT_EQ(lines.back().text.rfind((dir.path() / "fifth.json").string() + ": ", 0), 0u)
+                    << lines.back().text;
+            else
+                EXPECT_EQ(lines.back().text, step.line);
+            EXPECT_EQ(t->runtime().scene_index(), 0);
+            ASSERT_NE(t->runtime().find_node("main/to7"), nullptr);
+        }
+        // The scene it kept still works.
+        t->click("main/to7");
+        t->frames(1);
+        EXPECT_EQ(t->runtime().scene_index(), 7) << t->log_text();
+    }
+}
+
+} // namespace
