@@ -10,6 +10,7 @@
 #include "install/android_content_opener_wrapper.h"
 #include "install/open_file_example.h"
 #include "skins/save_skin.h"
+#include "support/file_size_limit.h"
 #include "support/http_server.h"
 #include "support/temp_dir.h"
 #include "support/test_host.h"
@@ -44,6 +45,7 @@ using platform::LogLevel;
 using Tarnowick::Ads::Controller;
 using Tarnowick::Ads::SaveSkin;
 using Tarnowick::Ads::SelectMod;
+using test::FileSizeLimit;
 
 // A server that answers every request with a 200, a Content-Length and only
 // part of the body, then closes the connection.
@@ -117,30 +119,6 @@ int refused_port()
     return ntohs(address.sin_port);
 }
 
-// A limit on the size of any file this process writes, with the signal that
-// would kill it ignored so the write fails instead; both restored after.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &m_old);
-        m_old_handler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_old_handler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit m_old{};
-    void (*m_old_handler)(int) = SIG_DFL;
-};
 
 // Sets or clears the immutable attribute of a folder: nobody, not even root,
 // may then create, rename or remove anything in it. False where the file

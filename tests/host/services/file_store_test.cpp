@@ -1,6 +1,7 @@
 #include "host/services/file_store.h"
 #include "host/services/folder_gallery.h"
 
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -11,31 +12,9 @@
 namespace {
 
 using test::read_file;
+using test::FileSizeLimit;
 using test::to_bytes;
 
-// Limits the size of files this process may write, with SIGXFSZ ignored so
-// an oversized write fails with EFBIG instead of killing the process (tests
-// run as root, so a read-only folder would not stop a write).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &m_old);
-        m_old_handler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_old_handler);
-    }
-
-private:
-    rlimit m_old{};
-    void (*m_old_handler)(int) = SIG_DFL;
-};
 
 class FileStoreTest : public ::testing::Test {
 protected:
