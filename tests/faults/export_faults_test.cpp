@@ -10,6 +10,7 @@
 #include "install/android_content_opener_wrapper.h"
 #include "install/open_file_example.h"
 #include "skins/save_skin.h"
+#include "support/controllers_scene.h"
 #include "support/file_size_limit.h"
 #include "support/http_server.h"
 #include "support/temp_dir.h"
@@ -154,38 +155,16 @@ constexpr const char* earlier_skin = "earlier copy of the skin";
 
 std::string scene(const std::string& download_url)
 {
-    std::string screens, screen_fields;
-    for (int n = 1; n <= 10; ++n) {
-        const std::string s = "s" + std::to_string(n);
-        screens += R"({"name": ")" + s + R"(", "shown": )" + (n == 1 ? "true" : "false") + "},";
-        screen_fields += R"(")" + s + R"(": "main/)" + s + R"(", )";
-    }
-    return R"({"name": "main",
-      "components": [
-        {"type": "Tarnowick::Ads::ISController"},
-        {"type": "Tarnowick::Ads::Controller", "fields": {)" +
-           screen_fields + R"("saveskin": "main/skins", "backAds": "main/backAds", "_ISController": "main",
-          "loadingImage": "main/bar", "btnText": "main/btn", "toast": "main/ctoast"}}],
-      "children": [)" +
-           screens + R"(
-        {"name": "backAds", "shown": false},
-        {"name": "bar", "image": {"fill": 0.0}},
-        {"name": "btn", "label": {"text": "DOWNLOAD"}},
-        {"name": "ctoast", "shown": false, "label": {"text": ""}},
-        {"name": "export", "components": [{"type": "Tarnowick::Ads::down"}],
-         "children": [{"name": "open", "button": {"calls": [
-           {"path": "main/export", "type": "Tarnowick::Ads::down", "op": "OpenFile2"}]}}]},
-        {"name": "skins",
-         "components": [{"type": "Tarnowick::Ads::SaveSkin",
-                         "fields": {"toast": "main/skins/toast", "_ISController": "main", "_Controller": "main"}}],
-         "children": [{"name": "toast", "shown": false, "label": {"text": ""}},
-                      {"name": "save", "button": {"calls": [
-                        {"path": "main/skins", "type": "Tarnowick::Ads::SaveSkin", "op": "SaveSkinToGallery5"}]}}]},
-        {"name": "sample", "quad": {"color": "#FF0000"},
-         "components": [{"type": "OpenFileExample",
-                         "fields": {"quad": "main/sample", "downloadURL": ")" +
-           download_url + R"("}}]}
-      ]})";
+    return test::controllers_scene(
+        R"(,{"name": "save", "button": {"calls": [
+             {"path": "main/skins", "type": "Tarnowick::Ads::SaveSkin", "op": "SaveSkinToGallery5"}]}})",
+        R"(,{"name": "export", "components": [{"type": "Tarnowick::Ads::down"}],
+            "children": [{"name": "open", "button": {"calls": [
+              {"path": "main/export", "type": "Tarnowick::Ads::down", "op": "OpenFile2"}]}}]},
+          {"name": "sample", "quad": {"color": "#FF0000"},
+           "components": [{"type": "OpenFileExample",
+                           "fields": {"quad": "main/sample", "downloadURL": ")" +
+            download_url + R"("}}]})");
 }
 
 enum class Pipeline { archive, skin, sample };

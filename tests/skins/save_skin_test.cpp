@@ -5,6 +5,7 @@
 #include "ads/is_controller.h"
 #include "catalog/quorbelinth.h"
 #include "skins/save_skin.h"
+#include "support/controllers_scene.h"
 #include "support/test_host.h"
 
 #include <gtest/gtest.h>
@@ -21,16 +22,9 @@ using Tarnowick::Ads::Controller;
 using Tarnowick::Ads::ISController;
 using Tarnowick::Ads::SaveSkin;
 
-// The main scene's controllers, ten screens, and the skin component on a
-// node of its own with a button per operation.
+// The main scene's controllers with a button per skin-export operation.
 std::string scene()
 {
-    std::string screens, screen_fields;
-    for (int n = 1; n <= 10; ++n) {
-        const std::string s = "s" + std::to_string(n);
-        screens += R"({"name": ")" + s + R"(", "shown": )" + (n == 1 ? "true" : "false") + "},";
-        screen_fields += R"(")" + s + R"(": "main/)" + s + R"(", )";
-    }
     std::string buttons;
     auto button = [&](const std::string& name, const std::string& op) {
         buttons += R"(,{"name": ")" + name + R"(", "button": {"calls": [{"path": "main/skins", "type": "Tarnowick::Ads::SaveSkin", "op": ")" +
@@ -40,24 +34,7 @@ std::string scene()
         button("save" + std::to_string(n), "SaveSkinToGallery" + std::to_string(n));
     button("pack", "Save");
     button("notice", "Toast");
-    return R"({"name": "main",
-      "components": [
-        {"type": "Tarnowick::Ads::ISController"},
-        {"type": "Tarnowick::Ads::Controller", "fields": {)" +
-           screen_fields + R"("saveskin": "main/skins", "backAds": "main/backAds", "_ISController": "main",
-          "loadingImage": "main/bar", "btnText": "main/btn", "toast": "main/ctoast"}}],
-      "children": [)" +
-           screens + R"(
-        {"name": "backAds", "shown": false},
-        {"name": "bar", "image": {"fill": 0.0}},
-        {"name": "btn", "label": {"text": "DOWNLOAD"}},
-        {"name": "ctoast", "shown": false, "label": {"text": ""}},
-        {"name": "skins",
-         "components": [{"type": "Tarnowick::Ads::SaveSkin",
-                         "fields": {"toast": "main/skins/toast", "_ISController": "main", "_Controller": "main"}}],
-         "children": [{"name": "toast", "shown": false, "label": {"text": ""}})" +
-           buttons + R"(]}
-      ]})";
+    return test::controllers_scene(buttons);
 }
 
 std::string read_file(const std::string& path)
