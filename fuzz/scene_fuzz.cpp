@@ -14,16 +14,6 @@
 
 namespace {
 
-const platform::TypeRegistry& app_registry()
-{
-    static const platform::TypeRegistry registry = [] {
-        platform::TypeRegistry r;
-        register_all_types(r);
-        return r;
-    }();
-    return registry;
-}
-
 // Private storage and gallery shared by every input (what one input writes
 // is only ever overwritten by the next), removed when the run ends.
 class WorkFolder {
@@ -74,7 +64,7 @@ host::Settings fuzz_settings()
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    host::Host host(fuzz_settings(), app_registry());
+    host::Host host(fuzz_settings(), app_type_registry());
     auto& runtime = host.runtime();
     const std::string text(reinterpret_cast<const char*>(data), size);
     if (!runtime.load_scene_text(text, "fuzz.json", 0)) {

@@ -10,3 +10,13 @@ void register_all_types(platform::TypeRegistry& registry)
     register_skins_types(registry);
     register_social_types(registry);
 }
+
+const platform::TypeRegistry& app_type_registry()
+{
+    static const platform::TypeRegistry registry = [] {
+        platform::TypeRegistry r;
+        register_all_types(r);
+        return r;
+    }();
+    return registry;
+}

@@ -5,6 +5,8 @@
 #include "platform/registry.h"
 
 void register_all_types(platform::TypeRegistry& registry);
+// A registry holding every app type, made once for the process.
+const platform::TypeRegistry& app_type_registry();
 
 void register_controller_types(platform::TypeRegistry& registry); // app: screen controller
 void register_shell_types(platform::TypeRegistry& registry);      // app: splash, loaders, back key

@@ -42,16 +42,6 @@ std::string usage()
            host::settings_usage();
 }
 
-const platform::TypeRegistry& app_types()
-{
-    static const platform::TypeRegistry registry = [] {
-        platform::TypeRegistry r;
-        register_all_types(r);
-        return r;
-    }();
-    return registry;
-}
-
 bool read_script(const std::string& file, std::string& text, std::string& error)
 {
     if (file == "-") {
@@ -88,7 +78,7 @@ int play(host::Settings settings, const std::vector<std::string>& positional)
     }
     if (!settings.opener_given)
         settings.opener = host::OpenerMode::record;
-    return play_script(settings, app_types(), script, std::cout, std::cerr);
+    return play_script(settings, app_type_registry(), script, std::cout, std::cerr);
 }
 
 #if defined(ADDON_HAVE_FRONT)
@@ -100,7 +90,7 @@ int open_window(host::Settings settings)
     std::error_code ec;
     std::filesystem::create_directories(settings.data_dir, ec);
     try {
-        host::Host app(std::move(settings), app_types(), {host::TimeMode::real_time, host::ConsoleOutput::on});
+        host::Host app(std::move(settings), app_type_registry(), {host::TimeMode::real_time, host::ConsoleOutput::on});
         return front::run_window(app);
     } catch (const host::HostError& e) {
         std::cerr << "addon-app: " << e.what() << std::endl;
@@ -158,7 +148,7 @@ int main_entry(int argc, char** argv)
                 std::cerr << "addon-app check takes no arguments (see --help)" << std::endl;
                 return kUsageError;
             }
-            return run_check(settings, app_types(), std::cout);
+            return run_check(settings, app_type_registry(), std::cout);
         }
         if (verb.empty() || verb == "tour") {
             if (positional.size() > 1) {
@@ -171,7 +161,7 @@ int main_entry(int argc, char** argv)
 #endif
             if (verb.empty())
                 std::cout << "No window here: running the headless tour." << std::endl;
-            return run_tour(std::move(settings), app_types(), std::cout,
+            return run_tour(std::move(settings), app_type_registry(), std::cout,
                             {flag_given(args, "data"), flag_given(args, "gallery")});
         }
         std::cerr << "addon-app: unknown verb " << verb << " (see --help)" << std::endl;

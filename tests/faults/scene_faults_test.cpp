@@ -76,20 +76,10 @@ private:
     std::string m_download_url;
 };
 
-const platform::TypeRegistry& app_types()
-{
-    static const platform::TypeRegistry registry = [] {
-        platform::TypeRegistry r;
-        register_all_types(r);
-        return r;
-    }();
-    return registry;
-}
-
 std::vector<std::string> type_names()
 {
     std::vector<std::string> names;
-    for (const auto* type : app_types().all())
+    for (const auto* type : app_type_registry().all())
         names.push_back(type->name);
     return names;
 }
@@ -128,7 +118,7 @@ class EveryType : public ::testing::TestWithParam<std::string> {};
 TEST_P(EveryType, WithNoReferenceFilledFailsOneErrorLineAtATimeAndTheAppGoesOn)
 {
     StaticsKept kept;
-    const platform::TypeInfo& type = *app_types().find(GetParam());
+    const platform::TypeInfo& type = *app_type_registry().find(GetParam());
     // A sample screen reacting to the pointer below fetches from here: a
     // refused local port, never the network.
     OpenFileExample::set_default_download_url("http://127.0.0.1:9/frogGIF.gif");
