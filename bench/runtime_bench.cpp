@@ -57,57 +57,68 @@ platform::StepRoutine sleeper(double seconds)
     }
 }
 
+// The big scene on a runtime of its own, with the log silenced; routines
+// are started on one of its components.
+class BigScene {
+public:
+    BigScene() : m_registry(make_registry()), m_runtime(m_registry, host::Clock::virtual_time({1, 60}))
+    {
+        platform::set_log_sink(&m_log);
+        m_loaded = m_runtime.load_scene_text(big_scene(), "bench.json");
+    }
+    ~BigScene() { platform::set_log_sink(nullptr); }
+
+    bool loaded() const { return m_loaded; }
+    host::Runtime& runtime() { return m_runtime; }
+    void start_sleepers(int count, double seconds)
+    {
+        auto* owner = m_runtime.find_component<Idle>("main/s0/n8");
+        for (int i = 0; i < count; ++i)
+            owner->start(sleeper(seconds));
+    }
+    // Frames measured after one frame of settling in.
+    void measure(benchmark::State& state)
+    {
+        if (!m_loaded) {
+            state.SkipWithError("scene refused");
+            return;
+        }
+        m_runtime.frame();
+        for (auto _ : state)
+            m_runtime.frame();
+    }
+
+private:
+    NullLog m_log;
+    platform::TypeRegistry m_registry;
+    host::Runtime m_runtime;
+    bool m_loaded = false;
+};
+
 void IdleFrameOf500NodesAnd50Components(benchmark::State& state)
 {
-    NullLog log;
-    platform::set_log_sink(&log);
-    auto registry = make_registry();
-    host::Runtime runtime(registry, host::Clock::virtual_time({1, 60}));
-    if (!runtime.load_scene_text(big_scene(), "bench.json"))
-        state.SkipWithError("scene refused");
-    runtime.frame();
-    for (auto _ : state)
-        runtime.frame();
-    platform::set_log_sink(nullptr);
+    BigScene scene;
+    scene.measure(state);
 }
 BENCHMARK(IdleFrameOf500NodesAnd50Components)->Unit(benchmark::kMicrosecond);
 
 // Routines alive, all waiting far in the future: none is due in the measured frames.
 void FrameWithRoutinesWaiting(benchmark::State& state)
 {
-    NullLog log;
-    platform::set_log_sink(&log);
-    auto registry = make_registry();
-    host::Runtime runtime(registry, host::Clock::virtual_time({1, 60}));
-    runtime.load_scene_text(big_scene(), "bench.json");
-    auto* owner = runtime.find_component<Idle>("main/s0/n8");
-    for (int i = 0; i < state.range(0); ++i)
-        owner->start(sleeper(1e6));
-    runtime.frame();
-    for (auto _ : state)
-        runtime.frame();
-    state.counters["alive"] = static_cast<double>(runtime.routine_count());
-    platform::set_log_sink(nullptr);
+    BigScene scene;
+    scene.start_sleepers(static_cast<int>(state.range(0)), 1e6);
+    scene.measure(state);
+    state.counters["alive"] = static_cast<double>(scene.runtime().routine_count());
 }
 BENCHMARK(FrameWithRoutinesWaiting)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // Routines alive, a fixed number of them due every frame: the cost follows the due ones.
 void FrameWith100DueAmongRoutines(benchmark::State& state)
 {
-    NullLog log;
-    platform::set_log_sink(&log);
-    auto registry = make_registry();
-    host::Runtime runtime(registry, host::Clock::virtual_time({1, 60}));
-    runtime.load_scene_text(big_scene(), "bench.json");
-    auto* owner = runtime.find_component<Idle>("main/s0/n8");
-    for (int i = 0; i < 100; ++i)
-        owner->start(sleeper(1.0 / 60));
-    for (int i = 100; i < state.range(0); ++i)
-        owner->start(sleeper(1e6));
-    runtime.frame();
-    for (auto _ : state)
-        runtime.frame();
-    platform::set_log_sink(nullptr);
+    BigScene scene;
+    scene.start_sleepers(100, 1.0 / 60);
+    scene.start_sleepers(static_cast<int>(state.range(0)) - 100, 1e6);
+    scene.measure(state);
 }
 BENCHMARK(FrameWith100DueAmongRoutines)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
