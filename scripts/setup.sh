@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs (only those missing), then
-# configures and builds the given preset (default: "default").
+# configures and builds the given preset (default: "default"); with
+# ADDON_TARGET set, builds only that target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -32,4 +33,4 @@ fi
 
 jobs="$(nproc)"
 cmake --preset "$preset"
-cmake --build --preset "$preset" -j "$jobs"
+cmake --build --preset "$preset" -j "$jobs" ${ADDON_TARGET:+--target "$ADDON_TARGET"}
