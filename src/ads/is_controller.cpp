@@ -4,6 +4,7 @@
 #include "platform/services.h"
 
 #include <string>
+#include <type_traits>
 
 namespace Tarnowick::Ads {
 
@@ -24,12 +25,84 @@ std::string error_text(const platform::AdError& error)
 
 std::string ISController::s_default_app_key = ISController::builtin_app_key;
 
+// Every (event, handler) pair the controller keeps at the network. A group
+// is subscribed at its step of the set-up and removed at its step of the
+// teardown, in table order both times.
+struct ISController::Handlers {
+    using C = ISController;
+    using Ev = platform::AdEvents;
+    enum class Change { subscribe, unsubscribe };
+    using Apply = void (*)(ISController& controller, Change change);
+    struct Entry {
+        EventGroup group;
+        Apply apply;
+    };
+
+    template <auto Event, auto Handler>
+    static void apply(ISController& controller, Change change)
+    {
+        auto& event = events().*Event;
+        using Callback = typename std::remove_reference_t<decltype(event)>::Callback;
+        const Callback callback = Callback::template bind<Handler>(&controller);
+        if (change == Change::subscribe)
+            event += callback;
+        else
+            event -= callback;
+    }
+
+    template <auto Event, auto Handler>
+    static constexpr Entry entry(EventGroup group)
+    {
+        return {group, &apply<Event, Handler>};
+    }
+
+    static const Entry table[];
+
+    static void change(ISController& controller, EventGroup group, Change change);
+};
+
+const ISController::Handlers::Entry ISController::Handlers::table[] = {
+    entry<&Ev::sdk_initialized, &C::OnSdkInitialized>(EventGroup::sdk),
+
+    entry<&Ev::banner_loaded, &C::OnBannerLoaded>(EventGroup::banner),
+    entry<&Ev::banner_failed_to_load, &C::OnBannerFailedToLoad>(EventGroup::banner),
+    entry<&Ev::banner_clicked, &C::OnBannerClicked>(EventGroup::banner),
+    entry<&Ev::banner_screen_presented, &C::OnBannerScreenPresented>(EventGroup::banner),
+    entry<&Ev::banner_screen_dismissed, &C::OnBannerScreenDismissed>(EventGroup::banner),
+    entry<&Ev::banner_left_application, &C::OnBannerLeftApplication>(EventGroup::banner),
+
+    entry<&Ev::interstitial_ready, &C::OnInterstitialReady>(EventGroup::interstitial),
+    entry<&Ev::interstitial_failed_to_load, &C::OnInterstitialFailedToLoad>(EventGroup::interstitial),
+    entry<&Ev::interstitial_shown, &C::OnInterstitialShown>(EventGroup::interstitial),
+    entry<&Ev::interstitial_show_failed, &C::OnInterstitialShowFailed>(EventGroup::interstitial),
+    entry<&Ev::interstitial_clicked, &C::OnInterstitialClicked>(EventGroup::interstitial),
+    entry<&Ev::interstitial_opened, &C::OnInterstitialOpened>(EventGroup::interstitial),
+    entry<&Ev::interstitial_closed, &C::OnInterstitialClosed>(EventGroup::interstitial),
+
+    entry<&Ev::rewarded_opened, &C::OnRewardedVideoAdOpened>(EventGroup::rewarded),
+    entry<&Ev::rewarded_clicked, &C::OnRewardedVideoAdClicked>(EventGroup::rewarded),
+    entry<&Ev::rewarded_closed, &C::OnRewardedVideoAdClosed>(EventGroup::rewarded),
+    entry<&Ev::rewarded_availability_changed, &C::OnRewardedVideoAvailabilityChanged>(EventGroup::rewarded),
+    entry<&Ev::rewarded_started, &C::OnRewardedVideoAdStarted>(EventGroup::rewarded),
+    entry<&Ev::rewarded_ended, &C::OnRewardedVideoAdEnded>(EventGroup::rewarded),
+    entry<&Ev::rewarded_rewarded, &C::OnRewardedVideoAdRewarded>(EventGroup::rewarded),
+    entry<&Ev::rewarded_show_failed, &C::OnRewardedVideoAdShowFailed>(EventGroup::rewarded),
+};
+
+void ISController::Handlers::change(ISController& controller, EventGroup group, Change change)
+{
+    for (const Entry& e : table) {
+        if (e.group == group)
+            e.apply(controller, change);
+    }
+}
+
 const std::string& ISController::default_app_key() { return s_default_app_key; }
 void ISController::set_default_app_key(std::string key) { s_default_app_key = std::move(key); }
 
 void ISController::Initialize()
 {
-    events().sdk_initialized += platform::Delegate<>::bind<&ISController::OnSdkInitialized>(this);
+    Handlers::change(*this, EventGroup::sdk, Handlers::Change::subscribe);
     network().init(appKey, {platform::AdUnit::interstitial, platform::AdUnit::banner,
                             platform::AdUnit::rewarded_video});
     InitializeBanner();
@@ -51,32 +124,12 @@ void ISController::InitializeBanner()
     // The answer to this request is delivered from the frame loop, so the
     // handlers subscribed just after still receive it.
     network().load_banner(platform::BannerSize::standard, platform::BannerPosition::top);
-    auto& ev = events();
-    ev.banner_loaded += platform::Delegate<const platform::AdInfo*>::bind<&ISController::OnBannerLoaded>(this);
-    ev.banner_failed_to_load +=
-        platform::Delegate<const platform::AdError&>::bind<&ISController::OnBannerFailedToLoad>(this);
-    ev.banner_clicked += platform::Delegate<const platform::AdInfo*>::bind<&ISController::OnBannerClicked>(this);
-    ev.banner_screen_presented +=
-        platform::Delegate<const platform::AdInfo*>::bind<&ISController::OnBannerScreenPresented>(this);
-    ev.banner_screen_dismissed +=
-        platform::Delegate<const platform::AdInfo*>::bind<&ISController::OnBannerScreenDismissed>(this);
-    ev.banner_left_application +=
-        platform::Delegate<const platform::AdInfo*>::bind<&ISController::OnBannerLeftApplication>(this);
+    Handlers::change(*this, EventGroup::banner, Handlers::Change::subscribe);
 }
 
 void ISController::UnsubscribeBanner()
 {
-    auto& ev = events();
-    ev.banner_loaded -= platform::Delegate<const platform::AdInfo*>::bind<&ISController::OnBannerLoaded>(this);
-    ev.banner_failed_to_load -=
-        platform::Delegate<const platform::AdError&>::bind<&ISController::OnBannerFailedToLoad>(this);
-    ev.banner_clicked -= platform::Delegate<const platform::AdInfo*>::bind<&ISController::OnBannerClicked>(this);
-    ev.banner_screen_presented -=
-        platform::Delegate<const platform::AdInfo*>::bind<&ISController::OnBannerScreenPresented>(this);
-    ev.banner_screen_dismissed -=
-        platform::Delegate<const platform::AdInfo*>::bind<&ISController::OnBannerScreenDismissed>(this);
-    ev.banner_left_application -=
-        platform::Delegate<const platform::AdInfo*>::bind<&ISController::OnBannerLeftApplication>(this);
+    Handlers::change(*this, EventGroup::banner, Handlers::Change::unsubscribe);
 }
 
 void ISController::ShowBanner() { network().display_banner(); }
@@ -119,16 +172,7 @@ void ISController::OnBannerExpired() { platform::log_message("Banner is being ex
 
 void ISController::InitializeInterstitial()
 {
-    auto& ev = events();
-    ev.interstitial_ready += platform::Delegate<>::bind<&ISController::OnInterstitialReady>(this);
-    ev.interstitial_failed_to_load +=
-        platform::Delegate<const platform::AdError&>::bind<&ISController::OnInterstitialFailedToLoad>(this);
-    ev.interstitial_shown += platform::Delegate<>::bind<&ISController::OnInterstitialShown>(this);
-    ev.interstitial_show_failed +=
-        platform::Delegate<const platform::AdError&>::bind<&ISController::OnInterstitialShowFailed>(this);
-    ev.interstitial_clicked += platform::Delegate<>::bind<&ISController::OnInterstitialClicked>(this);
-    ev.interstitial_opened += platform::Delegate<>::bind<&ISController::OnInterstitialOpened>(this);
-    ev.interstitial_closed += platform::Delegate<>::bind<&ISController::OnInterstitialClosed>(this);
+    Handlers::change(*this, EventGroup::interstitial, Handlers::Change::subscribe);
     // Still available here, so an interstitial the network already holds
     // spares this request.
     LoadInterstitial();
@@ -137,16 +181,7 @@ void ISController::InitializeInterstitial()
 
 void ISController::UnsubscribeInterstitial()
 {
-    auto& ev = events();
-    ev.interstitial_ready -= platform::Delegate<>::bind<&ISController::OnInterstitialReady>(this);
-    ev.interstitial_failed_to_load -=
-        platform::Delegate<const platform::AdError&>::bind<&ISController::OnInterstitialFailedToLoad>(this);
-    ev.interstitial_shown -= platform::Delegate<>::bind<&ISController::OnInterstitialShown>(this);
-    ev.interstitial_show_failed -=
-        platform::Delegate<const platform::AdError&>::bind<&ISController::OnInterstitialShowFailed>(this);
-    ev.interstitial_clicked -= platform::Delegate<>::bind<&ISController::OnInterstitialClicked>(this);
-    ev.interstitial_opened -= platform::Delegate<>::bind<&ISController::OnInterstitialOpened>(this);
-    ev.interstitial_closed -= platform::Delegate<>::bind<&ISController::OnInterstitialClosed>(this);
+    Handlers::change(*this, EventGroup::interstitial, Handlers::Change::unsubscribe);
 }
 
 void ISController::LoadInterstitial()
@@ -217,36 +252,12 @@ void ISController::OnInterstitialExpired() { platform::log_message("Interstitial
 void ISController::InitializeRewarded()
 {
     // No load here: the start-up sequence asks for the first video.
-    auto& ev = events();
-    ev.rewarded_opened += platform::Delegate<>::bind<&ISController::OnRewardedVideoAdOpened>(this);
-    ev.rewarded_clicked +=
-        platform::Delegate<const platform::AdPlacement*>::bind<&ISController::OnRewardedVideoAdClicked>(this);
-    ev.rewarded_closed += platform::Delegate<>::bind<&ISController::OnRewardedVideoAdClosed>(this);
-    ev.rewarded_availability_changed +=
-        platform::Delegate<bool>::bind<&ISController::OnRewardedVideoAvailabilityChanged>(this);
-    ev.rewarded_started += platform::Delegate<>::bind<&ISController::OnRewardedVideoAdStarted>(this);
-    ev.rewarded_ended += platform::Delegate<>::bind<&ISController::OnRewardedVideoAdEnded>(this);
-    ev.rewarded_rewarded +=
-        platform::Delegate<const platform::AdPlacement*>::bind<&ISController::OnRewardedVideoAdRewarded>(this);
-    ev.rewarded_show_failed +=
-        platform::Delegate<const platform::AdError*>::bind<&ISController::OnRewardedVideoAdShowFailed>(this);
+    Handlers::change(*this, EventGroup::rewarded, Handlers::Change::subscribe);
 }
 
 void ISController::UnsubscribeRewarded()
 {
-    auto& ev = events();
-    ev.rewarded_opened -= platform::Delegate<>::bind<&ISController::OnRewardedVideoAdOpened>(this);
-    ev.rewarded_clicked -=
-        platform::Delegate<const platform::AdPlacement*>::bind<&ISController::OnRewardedVideoAdClicked>(this);
-    ev.rewarded_closed -= platform::Delegate<>::bind<&ISController::OnRewardedVideoAdClosed>(this);
-    ev.rewarded_availability_changed -=
-        platform::Delegate<bool>::bind<&ISController::OnRewardedVideoAvailabilityChanged>(this);
-    ev.rewarded_started -= platform::Delegate<>::bind<&ISController::OnRewardedVideoAdStarted>(this);
-    ev.rewarded_ended -= platform::Delegate<>::bind<&ISController::OnRewardedVideoAdEnded>(this);
-    ev.rewarded_rewarded -=
-        platform::Delegate<const platform::AdPlacement*>::bind<&ISController::OnRewardedVideoAdRewarded>(this);
-    ev.rewarded_show_failed -=
-        platform::Delegate<const platform::AdError*>::bind<&ISController::OnRewardedVideoAdShowFailed>(this);
+    Handlers::change(*this, EventGroup::rewarded, Handlers::Change::unsubscribe);
 }
 
 void ISController::LoadRewarded()
@@ -304,7 +315,7 @@ void ISController::on_pause(bool paused) { network().set_paused(paused); }
 void ISController::on_destroy()
 {
     // The seven lists are left alone: each subscriber removes its own entry.
-    events().sdk_initialized -= platform::Delegate<>::bind<&ISController::OnSdkInitialized>(this);
+    Handlers::change(*this, EventGroup::sdk, Handlers::Change::unsubscribe);
     UnsubscribeBanner();
     UnsubscribeInterstitial();
     UnsubscribeRewarded();

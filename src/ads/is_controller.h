@@ -89,6 +89,11 @@ protected:
     void on_destroy() override;
 
 private:
+    // The handlers kept at the network, each in one group of the set-up;
+    // one table serves subscription and teardown alike.
+    enum class EventGroup { sdk, banner, interstitial, rewarded };
+    struct Handlers;
+
     void OnSdkInitialized();
     void InitializeBanner();
     void UnsubscribeBanner();

@@ -8,26 +8,23 @@
 
 platform::StepRoutine BeginDownloadingContent(std::string address, BodyHandler handler, FailureHandler on_failure)
 {
+    // Nothing here releases the fetch by hand: the handle's destructor does,
+    // and as a local of the body the handle is destroyed when the body ends,
+    // when an error from a handler leaves the body (locals are unwound before
+    // the routine keeps the error), and with the frame when the routine is
+    // ended at its wait.
     platform::FetchHandle www = platform::services().fetcher().create_get(address);
     www->start();
     auto completed = platform::wait_for(*www);
     co_await completed;
 
-    try {
-        if (www->connection_error() || www->http_error()) {
-            platform::log_message(www->error_text());
-            if (on_failure)
-                on_failure();
-        } else if (handler) {
-            handler(www->body());
-        }
-    } catch (...) {
-        // A failed write or hand-over ends the routine, but never with the
-        // fetch (and the body it holds) still alive.
-        www.release();
-        throw;
+    if (www->connection_error() || www->http_error()) {
+        platform::log_message(www->error_text());
+        if (on_failure)
+            on_failure();
+    } else if (handler) {
+        handler(www->body());
     }
-    www.release();
 }
 
 BodyHandler ExportHandler(std::string file_name, Opening opening, ContentLoader load_content)

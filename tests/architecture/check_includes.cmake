@@ -1,0 +1,148 @@
+# Checks every #include "..." under a source folder against the layer table
+# (layers.txt beside this script) and fails on each include the table does
+# not allow.
+#
+#   cmake -DSOURCE_DIR=/path/to/src [-DLAYERS=/path/to/layers.txt] -P check_includes.cmake
+#
+# Each violation is one line, FILE:LINE: FOLDER may not include HEADER
+# (allowed: ...). Includes that resolve to no file of the source folder
+# (third-party headers written with quotes) are not ours and are skipped.
+cmake_minimum_required(VERSION 3.25)
+
+if(NOT DEFINED SOURCE_DIR)
+  message(FATAL_ERROR "usage: cmake -DSOURCE_DIR=DIR [-DLAYERS=FILE] -P check_includes.cmake")
+endif()
+if(NOT DEFINED LAYERS)
+  set(LAYERS "${CMAKE_CURRENT_LIST_DIR}/layers.txt")
+endif()
+get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
+get_filename_component(layers_name "${LAYERS}" NAME)
+
+# The lines of a file, numbered by position (element 0 is line 1). Semicolons,
+# brackets and backslashes would split or join CMake list elements, so they
+# become blanks: neither an include path nor a table entry needs them.
+function(read_lines path out)
+  file(READ "${path}" text)
+  string(REPLACE "\r" "" text "${text}")
+  string(REGEX REPLACE "[][;\\]" " " text "${text}")
+  string(REPLACE "\n" ";" text "${text}")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+# --- the table
+
+set(layers "")
+set(section allowed)
+read_lines("${LAYERS}" table)
+set(number 0)
+foreach(line IN LISTS table)
+  math(EXPR number "${number} + 1")
+  string(STRIP "${line}" line)
+  if(line STREQUAL "" OR line MATCHES "^#")
+    continue()
+  elseif(line STREQUAL "known today:")
+    set(section known)
+  elseif(line MATCHES "^layer +([^ ]+)")
+    list(APPEND layers "${CMAKE_MATCH_1}")
+  elseif(line MATCHES "^([^ ]+) +-> +([^ ]+)(.*)$")
+    set(from "${CMAKE_MATCH_1}")
+    set(to "${CMAKE_MATCH_2}")
+    string(STRIP "${CMAKE_MATCH_3}" why)
+    if(NOT from IN_LIST layers)
+      message(FATAL_ERROR "${LAYERS}:${number}: ${from} is not a layer")
+    endif()
+    if(section STREQUAL "allowed" AND why STREQUAL "")
+      message(FATAL_ERROR "${LAYERS}:${number}: the edge ${from} -> ${to} needs a why")
+    endif()
+    list(APPEND ${section}_${from} "${to}")
+    if(section STREQUAL "known")
+      list(APPEND known_edges "${from} -> ${to}")
+    endif()
+  else()
+    message(FATAL_ERROR "${LAYERS}:${number}: cannot read this line: ${line}")
+  endif()
+endforeach()
+
+# The longest layer that is the path itself or a folder above it; empty when
+# none is.
+function(layer_of path out)
+  set(best "")
+  string(LENGTH "${best}" best_length)
+  foreach(layer IN LISTS layers)
+    string(FIND "${path}/" "${layer}/" at)
+    string(LENGTH "${layer}" length)
+    if(at EQUAL 0 AND length GREATER best_length)
+      set(best "${layer}")
+      set(best_length ${length})
+    endif()
+  endforeach()
+  set(${out} "${best}" PARENT_SCOPE)
+endfunction()
+
+# --- the includes
+
+file(GLOB_RECURSE sources RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*.h" "${SOURCE_DIR}/*.hpp" "${SOURCE_DIR}/*.cpp")
+list(SORT sources)
+set(violations 0)
+set(used_known "")
+foreach(source IN LISTS sources)
+  read_lines("${SOURCE_DIR}/${source}" lines)
+  get_filename_component(source_folder "${SOURCE_DIR}/${source}" DIRECTORY)
+  layer_of("${source}" from)
+  set(number 0)
+  foreach(line IN LISTS lines)
+    math(EXPR number "${number} + 1")
+    if(NOT line MATCHES "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\"")
+      continue()
+    endif()
+    set(written "${CMAKE_MATCH_1}")
+    # Where the compiler finds it: beside the including file, then from the
+    # source folder (the one include path our targets share).
+    if(EXISTS "${source_folder}/${written}")
+      get_filename_component(header "${source_folder}/${written}" ABSOLUTE)
+    elseif(EXISTS "${SOURCE_DIR}/${written}")
+      get_filename_component(header "${SOURCE_DIR}/${written}" ABSOLUTE)
+    else()
+      continue()
+    endif()
+    file(RELATIVE_PATH header "${SOURCE_DIR}" "${header}")
+    set(where "${SOURCE_DIR}/${source}:${number}:")
+    if(from STREQUAL "")
+      message(NOTICE "${where} ${source} is in no layer of ${layers_name}")
+      math(EXPR violations "${violations} + 1")
+      continue()
+    endif()
+    layer_of("${header}" to)
+    if(to STREQUAL from OR to IN_LIST allowed_${from} OR header IN_LIST allowed_${from})
+      continue()
+    endif()
+    if(to IN_LIST known_${from})
+      list(APPEND used_known "${from} -> ${to}")
+      continue()
+    elseif(header IN_LIST known_${from})
+      list(APPEND used_known "${from} -> ${header}")
+      continue()
+    endif()
+    if(to STREQUAL "")
+      message(NOTICE "${where} ${from} may not include ${written} (it is in no layer of ${layers_name})")
+    else()
+      set(allowed ${from} ${allowed_${from}})
+      list(JOIN allowed ", " allowed)
+      message(NOTICE "${where} ${from} may not include ${written} (allowed: ${allowed})")
+    endif()
+    math(EXPR violations "${violations} + 1")
+  endforeach()
+endforeach()
+
+# A mended include leaves its entry behind; say so, but do not fail the
+# change that mended it.
+foreach(edge IN LISTS known_edges)
+  if(NOT edge IN_LIST used_known)
+    message(NOTICE "note: the known edge ${edge} is no longer needed: remove it from ${layers_name}")
+  endif()
+endforeach()
+
+if(violations GREATER 0)
+  message(FATAL_ERROR "${violations} include(s) cross the layers of ${layers_name}")
+endif()
+message(STATUS "includes follow ${layers_name}")
