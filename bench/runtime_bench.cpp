@@ -1,11 +1,16 @@
-// The runtime's own cost per frame: an idle scene of 500 nodes and 50
-// components, and frames with many routines waiting on the clock.
+// The runtime's own costs: a frame of an idle scene of 500 nodes and 50
+// components, frames with many routines waiting on the clock, a chain of
+// nodes 10,000 deep (its frame and its load), and ending 100,000 routines of
+// one component at once.
 #include "host/runtime/runtime.h"
 #include "platform/log.h"
 #include "platform/registry.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
+
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -49,6 +54,23 @@ std::string big_scene()
     return root.dump();
 }
 
+constexpr int chain_depth = 10'000;
+
+// Nodes each the only child of the one before, every one carrying a
+// component. Written as text: the JSON library's own writer recurses.
+std::string chain_scene(int depth)
+{
+    std::string text;
+    for (int i = 0; i < depth; ++i) {
+        text += R"({"name": "n)" + std::to_string(i) + R"(", "components": [{"type": "bench::Idle"}])";
+        if (i + 1 < depth)
+            text += R"(, "children": [)";
+    }
+    for (int i = 0; i < depth; ++i)
+        text += i == 0 ? "}" : "]}";
+    return text;
+}
+
 platform::StepRoutine sleeper(double seconds)
 {
     for (;;) {
@@ -61,10 +83,15 @@ platform::StepRoutine sleeper(double seconds)
 // are started on one of its components.
 class BigScene {
 public:
-    BigScene() : m_registry(make_registry()), m_runtime(m_registry, host::Clock::virtual_time({1, 60}))
+    explicit BigScene(const std::string& json = big_scene())
+        : m_registry(make_registry()), m_runtime(m_registry, host::Clock::virtual_time({1, 60}))
     {
         platform::set_log_sink(&m_log);
-        m_loaded = m_runtime.load_scene_text(big_scene(), "bench.json");
+        // Deeper than a scene file may nest: the chains here are trees of
+        // the benchmark's own making. A 10,000-deep one takes about 6 MB of
+        // the main thread's stack to load.
+        m_runtime.set_scene_depth_limit(chain_depth);
+        m_loaded = m_runtime.load_scene_text(json, "bench.json");
     }
     ~BigScene() { platform::set_log_sink(nullptr); }
 
@@ -121,6 +148,49 @@ void FrameWith100DueAmongRoutines(benchmark::State& state)
     scene.measure(state);
 }
 BENCHMARK(FrameWith100DueAmongRoutines)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// Every component of the chain is shown; telling so must not walk to the root.
+void FrameOfAChain10000Deep(benchmark::State& state)
+{
+    BigScene scene(chain_scene(chain_depth));
+    scene.measure(state);
+}
+BENCHMARK(FrameOfAChain10000Deep)->Unit(benchmark::kMicrosecond);
+
+// Each load also ends the copy loaded before it.
+void LoadOfAChain10000Deep(benchmark::State& state)
+{
+    const auto json = chain_scene(chain_depth);
+    BigScene scene(json);
+    for (auto _ : state)
+        if (!scene.runtime().load_scene_text(json, "chain.json")) {
+            state.SkipWithError("chain refused");
+            return;
+        }
+}
+BENCHMARK(LoadOfAChain10000Deep)->Unit(benchmark::kMillisecond);
+
+// Hiding the node of a component with 100,000 routines ends them all. The
+// scene is made and put away outside the timed part.
+void EndingRoutinesOfOneComponent(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto scene = std::make_unique<BigScene>();
+        scene->start_sleepers(count, 1e6);
+        auto node = scene->runtime().find_node("main/s0/n8");
+        state.ResumeTiming();
+        node->set_shown(false);
+        state.PauseTiming();
+        if (scene->runtime().routine_count() != 0)
+            state.SkipWithError("routines left alive");
+        node.reset();
+        scene.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(EndingRoutinesOfOneComponent)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

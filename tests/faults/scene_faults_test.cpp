@@ -1,8 +1,8 @@
 // Faults of the scenes themselves: a component whose scene filled none of its
 // references (every registered type, through every moment and operation),
 // an unknown scene index, and a scene file that is broken or missing, at
-// start and at a later load. The app goes on with one error line a fault
-// and keeps the scene it had.
+// start and at a later load (nested far too deep among them). The app goes
+// on with one error line a fault and keeps the scene it had.
 #include "app/all_types.h"
 #include "app/controller.h"
 #include "app/splash.h"
@@ -218,26 +218,60 @@ protected:
     test::TempDir dir;
 };
 
-// Broken in different ways; each message starts with the file's path.
-const char* const broken_scenes[] = {
-    R"({"name": "main", "children": [{"name": "a")",                          // cut short
-    R"({"name": "main", "components": [{"type": "NoSuchComponent"}]})",       // an unknown type
-    R"({"name": "main", "children": [{"name": "a", "button": {"calls": [
-        {"path": "main/nowhere", "type": "load_notad", "op": "LoadScene", "int": 1}]}}]})", // a call to nothing
-    R"({"shown": true})",                                                     // no name
-    "",
+// Nodes nested `depth` deep, each the only child of the one before.
+std::string chain(std::size_t depth)
+{
+    std::string text;
+    for (std::size_t i = 1; i < depth; ++i)
+        text += R"({"name": "n", "children": [)";
+    text += R"({"name": "leaf"})";
+    for (std::size_t i = 1; i < depth; ++i)
+        text += "]}";
+    return text;
+}
+
+struct BrokenScene {
+    std::string what;
+    std::string json;
+    std::string problem; // the end of the message, when it matters
 };
+
+// Broken in different ways; each message starts with the file's path.
+const std::vector<BrokenScene>& broken_scenes()
+{
+    static const std::vector<BrokenScene> scenes = {
+        {"cut short", R"({"name": "main", "children": [{"name": "a")", ""},
+        {"an unknown type", R"({"name": "main", "components": [{"type": "NoSuchComponent"}]})", ""},
+        {"a call to nothing", R"({"name": "main", "children": [{"name": "a", "button": {"calls": [
+            {"path": "main/nowhere", "type": "load_notad", "op": "LoadScene", "int": 1}]}}]})", ""},
+        {"no name", R"({"shown": true})", ""},
+        {"empty", "", ""},
+        // Deep enough to have run the loader out of stack.
+        {"18,000 nodes deep", chain(18'000), ": nodes nest at most 256 deep"},
+        {"100,000 nodes deep", chain(100'000), ": nodes nest at most 256 deep"},
+    };
+    return scenes;
+}
+
+// Checks the one error line about a broken file.
+void expect_refusal(const std::string& line, const std::filesystem::path& file, const BrokenScene& broken)
+{
+    EXPECT_EQ(line.rfind(file.string() + ": ", 0), 0u) << line.substr(0, 200);
+    if (!broken.problem.empty()) {
+        EXPECT_TRUE(line.ends_with(broken.problem)) << line.substr(0, 200);
+    }
+}
 
 TEST_F(SceneFileFaults, ABrokenFirstSceneIsRefusedWithOneLineAndTheAppStillLoadsTheNext)
 {
-    for (const char* broken : broken_scenes) {
-        SCOPED_TRACE(broken);
-        write_scenes(broken, good);
+    for (const auto& broken : broken_scenes()) {
+        SCOPED_TRACE(broken.what);
+        write_scenes(broken.json, good);
         auto t = start();
         EXPECT_FALSE(t->host().load_first_scene());
         auto lines = errors(*t);
-        ASSERT_EQ(lines.size(), 1u) << t->log_text();
-        EXPECT_EQ(lines[0].text.rfind((dir.path() / "first.json").string() + ": ", 0), 0u) << lines[0].text;
+        ASSERT_EQ(lines.size(), 1u) << t->log_text().substr(0, 2000);
+        expect_refusal(lines[0].text, dir.path() / "first.json", broken);
         EXPECT_EQ(t->runtime().scene(), nullptr);
         t->frames(5); // frames with no scene at all
         EXPECT_TRUE(t->runtime().load_scene(7)) << t->log_text();
@@ -247,9 +281,9 @@ TEST_F(SceneFileFaults, ABrokenFirstSceneIsRefusedWithOneLineAndTheAppStillLoads
 
 TEST_F(SceneFileFaults, ALaterLoadOfABrokenOrMissingSceneOrAnUnknownIndexKeepsTheSceneItHad)
 {
-    for (const char* broken : broken_scenes) {
-        SCOPED_TRACE(broken);
-        write_scenes(good, broken);
+    for (const auto& broken : broken_scenes()) {
+        SCOPED_TRACE(broken.what);
+        write_scenes(good, broken.json);
         auto t = start();
         ASSERT_TRUE(t->host().load_first_scene()) << t->log_text();
 
@@ -267,10 +301,9 @@ TEST_F(SceneFileFaults, ALaterLoadOfABrokenOrMissingSceneOrAnUnknownIndexKeepsTh
             t->click(step.button);
             t->frames(1); // a requested load is made at the end of the frame
             auto lines = errors(*t);
-            ASSERT_EQ(lines.size(), before + 1) << step.button << "\n" << t->log_text();
+            ASSERT_EQ(lines.size(), before + 1) << step.button << "\n" << t->log_text().substr(0, 2000);
             if (step.line.empty())
-                EXPECT_EQ(lines.back().text.rfind((dir.path() / "fifth.json").string() + ": ", 0), 0u)
-                    << lines.back().text;
+                expect_refusal(lines.back().text, dir.path() / "fifth.json", broken);
             else
                 EXPECT_EQ(lines.back().text, step.line);
             EXPECT_EQ(t->runtime().scene_index(), 0);

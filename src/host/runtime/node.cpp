@@ -24,27 +24,51 @@ std::string ButtonCall::text() const
 
 std::string Node::path() const
 {
-    if (!m_parent)
-        return m_name;
-    return m_parent->path() + "/" + m_name;
+    // Built in one go: a deep tree would make one string a level otherwise.
+    std::vector<const Node*> chain;
+    std::size_t size = 0;
+    for (const Node* n = this; n; n = n->m_parent) {
+        chain.push_back(n);
+        size += n->m_name.size() + 1;
+    }
+    std::string out;
+    out.reserve(size);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        if (!out.empty())
+            out += '/';
+        out += (*it)->m_name;
+    }
+    return out;
 }
 
-bool Node::shown_in_hierarchy() const
+void Node::refresh_shown_in_hierarchy()
 {
-    for (const Node* n = this; n; n = n->m_parent)
-        if (!n->m_shown)
-            return false;
-    return true;
+    std::vector<Node*> pending{this};
+    while (!pending.empty()) {
+        Node* n = pending.back();
+        pending.pop_back();
+        const bool in = n->m_shown && (!n->m_parent || n->m_parent->m_shown_in_hierarchy);
+        // A node whose flag stays has a subtree that is already right.
+        if (in == n->m_shown_in_hierarchy)
+            continue;
+        n->m_shown_in_hierarchy = in;
+        for (const auto& child : n->m_children)
+            pending.push_back(child.get());
+    }
 }
 
 void Node::set_shown(bool shown)
 {
     if (m_shown == shown)
         return;
-    const bool parent_shown = !m_parent || m_parent->shown_in_hierarchy();
+    const bool parent_shown = !m_parent || m_parent->m_shown_in_hierarchy;
     m_shown = shown;
     // Only a node under shown ancestors changes what is shown in the hierarchy.
-    if (parent_shown && m_scene && m_scene->m_runtime)
+    if (!parent_shown)
+        return;
+    // Settled before anyone is told: the moments that follow ask it.
+    refresh_shown_in_hierarchy();
+    if (m_scene && m_scene->m_runtime)
         m_scene->m_runtime->hierarchy_changed(*this, shown);
 }
 

@@ -1,6 +1,8 @@
 // A node of the scene tree and the parts it can carry. The tree tells the
 // scene when a subtree's shown-in-hierarchy state changes, so that
 // components are activated and routines ended at once, inside the call.
+// Each node keeps whether it is shown in the hierarchy, so that the frame
+// loop asks it of every component without walking to the root.
 #pragma once
 
 #include "platform/component.h"
@@ -123,7 +125,7 @@ public:
 
     void set_shown(bool shown) override;
     bool shown_self() const override { return m_shown; }
-    bool shown_in_hierarchy() const override;
+    bool shown_in_hierarchy() const override { return m_shown_in_hierarchy; }
 
     platform::Vec3 local_position() const override { return {rect.x, -rect.y, m_z}; }
     void set_local_position(platform::Vec3 position) override
@@ -170,10 +172,16 @@ private:
         return std::shared_ptr<P>(shared_from_this(), &*slot);
     }
 
+    // Brings the kept flag of this node and of every node under it whose
+    // flag is out of date back in line with the shown flags above them.
+    void refresh_shown_in_hierarchy();
+
     std::string m_name;
     Node* m_parent;
     Scene* m_scene;
     bool m_shown = true;
+    // m_shown here and on every ancestor.
+    bool m_shown_in_hierarchy = true;
     float m_z = 0;
     std::vector<std::shared_ptr<Node>> m_children;
     std::vector<std::shared_ptr<platform::Component>> m_components;

@@ -108,7 +108,7 @@ bool Runtime::load_scene_file(const std::string& path, int index)
 
 bool Runtime::load_scene_text(std::string_view json, const std::string& file_label, int index)
 {
-    SceneLoader loader(m_registry);
+    SceneLoader loader(m_registry, m_scene_depth_limit);
     std::string error;
     auto scene = loader.load(json, file_label, index, this, error);
     if (!scene) {

@@ -27,6 +27,7 @@
 #include "host/runtime/frame_source.h"
 #include "host/runtime/runtime_link.h"
 #include "host/runtime/scene.h"
+#include "host/runtime/scene_loader.h"
 #include "host/runtime/scheduler.h"
 #include "platform/component.h"
 #include "platform/registry.h"
@@ -59,6 +60,9 @@ public:
     bool load_scene(int index);
     bool load_scene_file(const std::string& path, int index = -1);
     bool load_scene_text(std::string_view json, const std::string& file_label, int index = -1);
+    // How deep nodes may nest in the scenes loaded from now on: scene files
+    // keep the loader's limit; a program's own generated trees may go deeper.
+    void set_scene_depth_limit(std::size_t nodes) { m_scene_depth_limit = nodes; }
     // RuntimeLink: performed at the end of the current frame.
     void request_scene(int index) override;
     void request_quit() override { m_quit = true; }
@@ -142,6 +146,7 @@ private:
     Clock m_clock;
     RoutineScheduler m_scheduler;
     std::map<int, std::string> m_scene_files;
+    std::size_t m_scene_depth_limit = SceneLoader::max_depth;
     std::unique_ptr<Scene> m_scene;
     std::optional<int> m_requested_scene;
     std::vector<FrameSource*> m_sources;

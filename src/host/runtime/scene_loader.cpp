@@ -5,8 +5,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <deque>
 #include <set>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace host {
 namespace {
@@ -32,79 +35,170 @@ std::string escape_token(std::string_view token)
     return out;
 }
 
-std::string at(const std::string& base, std::string_view key) { return base + "/" + escape_token(key); }
-std::string at(const std::string& base, std::size_t i) { return base + "/" + std::to_string(i); }
+// A place in the file: the JSON pointer token that leads to it from its
+// parent place. The pointer's text is only made when something is wrong
+// there, since making it at every node would cost a deep tree its depth at
+// every level.
+struct Place {
+    const Place* parent = nullptr; // none for the file's top
+    std::string token;             // escaped
 
-void require_keys(const json& object, const std::string& where, std::initializer_list<std::string_view> allowed)
+    std::string pointer() const
+    {
+        std::vector<const Place*> chain;
+        for (const Place* p = this; p->parent; p = p->parent)
+            chain.push_back(p);
+        std::string out;
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+            out += "/" + (*it)->token;
+        return out;
+    }
+    std::string pointer(std::string_view key) const { return pointer() + "/" + escape_token(key); }
+};
+
+SceneError error_at(const Place& where, const std::string& problem) { return SceneError(where.pointer(), problem); }
+
+void require_keys(const json& object, const Place& where, std::initializer_list<std::string_view> allowed)
 {
     if (!object.is_object())
-        throw SceneError(where, "expected an object");
+        throw error_at(where, "expected an object");
     for (const auto& [key, value] : object.items()) {
         bool known = false;
         for (auto a : allowed)
             known = known || a == key;
         if (!known)
-            throw SceneError(at(where, key), "unknown key \"" + key + "\"");
+            throw SceneError(where.pointer(key), "unknown key \"" + key + "\"");
     }
 }
 
-const std::string& text_of(const json& value, const std::string& where)
+const std::string& text_of(const json& value, const Place& where)
 {
     if (!value.is_string())
-        throw SceneError(where, "expected a text");
+        throw error_at(where, "expected a text");
     return value.get_ref<const std::string&>();
 }
 
-float number_of(const json& value, const std::string& where)
+float number_of(const json& value, const Place& where)
 {
     if (!value.is_number())
-        throw SceneError(where, "expected a number");
+        throw error_at(where, "expected a number");
     return value.get<float>();
 }
 
-platform::Color color_of(const json& value, const std::string& where)
+platform::Color color_of(const json& value, const Place& where)
 {
     const auto& text = text_of(value, where);
     auto color = parse_html_color(text);
     if (!color)
-        throw SceneError(where, "\"" + text + "\" is not a colour");
+        throw error_at(where, "\"" + text + "\" is not a colour");
     return *color;
 }
+
+// Watches the parse, so that a file nested deeper than a scene may be is
+// refused on the way in: before the builder recurses into it, and before
+// memory goes on a value nobody will use. It knows just enough of the
+// layout to tell nodes from their parts.
+class NestingGuard {
+public:
+    explicit NestingGuard(std::size_t max_depth) : m_max_depth(max_depth) {}
+
+    bool operator()(int /*depth*/, json::parse_event_t event, json& parsed)
+    {
+        using Event = json::parse_event_t;
+        switch (event) {
+        case Event::object_start: open(Shape::object); break;
+        case Event::array_start: open(Shape::array); break;
+        case Event::key: m_levels.back().key = parsed.get_ref<const std::string&>(); break;
+        case Event::object_end:
+        case Event::array_end:
+            m_levels.pop_back();
+            element_done();
+            break;
+        case Event::value: element_done(); break;
+        }
+        return true; // keep everything
+    }
+
+private:
+    // The deepest a part goes below its node is a reference inside a list
+    // field of a component (components/0/fields/NAME/0/{...}); this leaves room.
+    static constexpr std::size_t max_part_depth = 8;
+
+    enum class Shape { object, array };
+    enum class Kind { node, children, part };
+    struct Level {
+        Shape shape;
+        Kind kind;
+        std::size_t nodes;      // nodes from the top down to here
+        std::size_t part_depth; // containers since the last node
+        std::size_t index;      // of an array: the element being read
+        std::string key;        // of an object: the member being read
+    };
+
+    void open(Shape shape)
+    {
+        Kind kind = Kind::part;
+        std::size_t nodes = 0;
+        std::size_t part_depth = 1;
+        if (!m_levels.empty()) {
+            const auto& up = m_levels.back();
+            nodes = up.nodes;
+            part_depth = up.part_depth + 1;
+            if (up.kind == Kind::node && shape == Shape::array && up.key == "children")
+                kind = Kind::children;
+            else if (up.kind == Kind::children && shape == Shape::object)
+                kind = Kind::node;
+        } else if (shape == Shape::object) {
+            kind = Kind::node;
+        }
+        if (kind != Kind::part)
+            part_depth = 0;
+        if (kind == Kind::node)
+            ++nodes;
+        if (kind == Kind::node && nodes > m_max_depth)
+            throw SceneError(pointer(), "nodes nest at most " + std::to_string(m_max_depth) + " deep");
+        if (part_depth > max_part_depth)
+            throw SceneError(pointer(), "nested more than " + std::to_string(max_part_depth) + " deep inside a node");
+        m_levels.push_back({shape, kind, nodes, part_depth, 0, {}});
+    }
+
+    void element_done()
+    {
+        if (!m_levels.empty() && m_levels.back().shape == Shape::array)
+            ++m_levels.back().index;
+    }
+
+    // Where the container being opened is.
+    std::string pointer() const
+    {
+        std::string out;
+        for (const auto& level : m_levels)
+            out += "/" + (level.shape == Shape::array ? std::to_string(level.index) : escape_token(level.key));
+        return out;
+    }
+
+    std::size_t m_max_depth;
+    std::vector<Level> m_levels;
+};
 
 // A reference as the file writes it: "path" or {"path": ..., "type": ...}.
 struct RefText {
     std::string path;
     std::string type;
-    std::string where;
+    const Place* where;
 };
-
-RefText ref_of(const json& value, const std::string& where)
-{
-    if (value.is_string())
-        return {value.get<std::string>(), {}, where};
-    if (value.is_object()) {
-        require_keys(value, where, {"path", "type"});
-        if (!value.contains("path"))
-            throw SceneError(where, "a reference needs a \"path\"");
-        RefText r{text_of(value["path"], at(where, "path")), {}, where};
-        if (value.contains("type"))
-            r.type = text_of(value["type"], at(where, "type"));
-        return r;
-    }
-    throw SceneError(where, "expected a node path or {\"path\", \"type\"}");
-}
 
 struct PendingField {
     std::size_t slot;
     const platform::FieldInfo* field;
     std::vector<RefText> refs;
-    std::string where;
+    const Place* where;
 };
 
 struct PendingCall {
     Node* node;
     std::size_t index;
-    std::string where;
+    const Place* where;
 };
 
 } // namespace
@@ -116,22 +210,26 @@ public:
     {
     }
 
-    std::shared_ptr<Node> node(const json& j, Node* parent, const std::string& where)
+    const Place& top() { return m_places.emplace_back(); }
+
+    std::shared_ptr<Node> node(const json& j, Node* parent, const Place& where)
     {
         require_keys(j, where,
                      {"name", "shown", "rect", "image", "label", "button", "raw_image", "quad", "components",
                       "children"});
         if (!j.contains("name"))
-            throw SceneError(where, "a node needs a \"name\"");
-        const auto& name = text_of(j["name"], at(where, "name"));
+            throw error_at(where, "a node needs a \"name\"");
+        const auto& name_at = at(where, "name");
+        const auto& name = text_of(j["name"], name_at);
         if (name.empty() || name.find('/') != std::string::npos)
-            throw SceneError(at(where, "name"), "a node name is not empty and holds no \"/\"");
+            throw error_at(name_at, "a node name is not empty and holds no \"/\"");
         auto n = std::make_shared<Node>(name, parent, &m_scene);
         if (j.contains("shown")) {
             if (!j["shown"].is_boolean())
-                throw SceneError(at(where, "shown"), "expected true or false");
+                throw SceneError(where.pointer("shown"), "expected true or false");
             n->m_shown = j["shown"].get<bool>();
         }
+        n->refresh_shown_in_hierarchy();
         if (j.contains("rect"))
             n->rect = rect(j["rect"], at(where, "rect"));
         if (j.contains("image"))
@@ -139,14 +237,14 @@ public:
         if (j.contains("label"))
             label(*n, j["label"], at(where, "label"));
         if (j.contains("raw_image")) {
-            const auto w = at(where, "raw_image");
+            const auto& w = at(where, "raw_image");
             require_keys(j["raw_image"], w, {"picture"});
             n->m_raw_image.emplace(*n);
             if (j["raw_image"].contains("picture"))
                 n->m_raw_image->picture = text_of(j["raw_image"]["picture"], at(w, "picture"));
         }
         if (j.contains("quad")) {
-            const auto w = at(where, "quad");
+            const auto& w = at(where, "quad");
             require_keys(j["quad"], w, {"color"});
             n->m_quad.emplace(*n);
             if (j["quad"].contains("color"))
@@ -157,14 +255,15 @@ public:
         if (j.contains("components"))
             components(n, j["components"], at(where, "components"));
         if (j.contains("children")) {
-            const auto w = at(where, "children");
+            const auto& w = at(where, "children");
             if (!j["children"].is_array())
-                throw SceneError(w, "expected a list of nodes");
+                throw error_at(w, "expected a list of nodes");
             std::set<std::string> names;
             for (std::size_t i = 0; i < j["children"].size(); ++i) {
-                auto child = node(j["children"][i], n.get(), at(w, i));
+                const auto& cw = at(w, i);
+                auto child = node(j["children"][i], n.get(), cw);
                 if (!names.insert(child->name()).second)
-                    throw SceneError(at(at(w, i), "name"), "a sibling is already called \"" + child->name() + "\"");
+                    throw SceneError(cw.pointer("name"), "a sibling is already called \"" + child->name() + "\"");
                 n->m_children.push_back(std::move(child));
             }
         }
@@ -178,53 +277,77 @@ public:
             auto& slot = m_scene.m_slots[p.slot];
             std::vector<platform::SceneTarget> targets;
             for (const auto& r : p.refs)
-                targets.push_back({find(r.path, r.where), r.path, r.type});
+                targets.push_back({find(r.path, *r.where), r.path, r.type});
             auto problem = p.field->bind(*slot.component, targets);
             if (!problem.empty())
-                throw SceneError(p.where, problem);
+                throw error_at(*p.where, problem);
         }
         for (auto& c : m_calls) {
             auto& call = c.node->m_button->calls[c.index];
-            auto target_node = find(call.node_path, at(c.where, "path"));
+            auto target_node = find(call.node_path, at(*c.where, "path"));
             const auto* type = m_registry.find(call.component_type);
             std::shared_ptr<platform::Component> target;
             for (const auto& comp : target_node->m_components)
                 if (comp->type_name() == call.component_type)
                     target = comp;
             if (!target)
-                throw SceneError(at(c.where, "type"),
+                throw SceneError(c.where->pointer("type"),
                                  "node " + call.node_path + " has no component " + call.component_type);
             call.target = target;
             call.info = type->operation(call.operation);
             if (call.arg_kind == platform::OperationArg::node)
-                call.node_arg = find(call.node_arg_path, at(c.where, "node"));
+                call.node_arg = find(call.node_arg_path, at(*c.where, "node"));
         }
     }
 
 private:
-    std::shared_ptr<Node> find(const std::string& path, const std::string& where) const
+    // Places live as long as the builder: references and calls keep theirs
+    // until they are resolved.
+    const Place& at(const Place& base, std::string_view key)
+    {
+        return m_places.emplace_back(Place{&base, escape_token(key)});
+    }
+    const Place& at(const Place& base, std::size_t i) { return m_places.emplace_back(Place{&base, std::to_string(i)}); }
+
+    std::shared_ptr<Node> find(const std::string& path, const Place& where) const
     {
         auto n = m_scene.find(path);
         if (!n)
-            throw SceneError(where, "no node at \"" + path + "\"");
+            throw error_at(where, "no node at \"" + path + "\"");
         return n;
     }
 
-    static Rect rect(const json& j, const std::string& where)
+    RefText ref_of(const json& value, const Place& where)
+    {
+        if (value.is_string())
+            return {value.get<std::string>(), {}, &where};
+        if (value.is_object()) {
+            require_keys(value, where, {"path", "type"});
+            if (!value.contains("path"))
+                throw error_at(where, "a reference needs a \"path\"");
+            RefText r{text_of(value["path"], at(where, "path")), {}, &where};
+            if (value.contains("type"))
+                r.type = text_of(value["type"], at(where, "type"));
+            return r;
+        }
+        throw error_at(where, "expected a node path or {\"path\", \"type\"}");
+    }
+
+    Rect rect(const json& j, const Place& where)
     {
         if (!j.is_array() || j.size() != 4)
-            throw SceneError(where, "expected [x, y, width, height]");
+            throw error_at(where, "expected [x, y, width, height]");
         Rect r;
         r.x = number_of(j[0], at(where, 0));
         r.y = number_of(j[1], at(where, 1));
         r.w = number_of(j[2], at(where, 2));
         r.h = number_of(j[3], at(where, 3));
         if (r.w < 0 || r.h < 0)
-            throw SceneError(where, "width and height are not negative");
+            throw error_at(where, "width and height are not negative");
         return r;
     }
 
-    static void image(Node& n, const json& j, const std::string& where)
+    void image(Node& n, const json& j, const Place& where)
     {
         require_keys(j, where, {"picture", "color", "fill", "fill_direction"});
         n.m_image.emplace(n);
@@ -234,12 +357,14 @@ private:
         if (j.contains("color"))
             part.m_color = color_of(j["color"], at(where, "color"));
         if (j.contains("fill")) {
-            part.m_fill = number_of(j["fill"], at(where, "fill"));
+            const auto& w = at(where, "fill");
+            part.m_fill = number_of(j["fill"], w);
             if (part.m_fill < 0 || part.m_fill > 1)
-                throw SceneError(at(where, "fill"), "a fill amount is from 0 to 1");
+                throw error_at(w, "a fill amount is from 0 to 1");
         }
         if (j.contains("fill_direction")) {
-            const auto& d = text_of(j["fill_direction"], at(where, "fill_direction"));
+            const auto& w = at(where, "fill_direction");
+            const auto& d = text_of(j["fill_direction"], w);
             if (d == "none")
                 part.fill_direction = FillDirection::none;
             else if (d == "horizontal")
@@ -247,11 +372,11 @@ private:
             else if (d == "vertical")
                 part.fill_direction = FillDirection::vertical;
             else
-                throw SceneError(at(where, "fill_direction"), "expected none, horizontal or vertical");
+                throw error_at(w, "expected none, horizontal or vertical");
         }
     }
 
-    static void label(Node& n, const json& j, const std::string& where)
+    void label(Node& n, const json& j, const Place& where)
     {
         require_keys(j, where, {"text", "size", "color", "align"});
         n.m_label.emplace(n);
@@ -259,14 +384,16 @@ private:
         if (j.contains("text"))
             part.m_text = text_of(j["text"], at(where, "text"));
         if (j.contains("size")) {
-            part.size = number_of(j["size"], at(where, "size"));
+            const auto& w = at(where, "size");
+            part.size = number_of(j["size"], w);
             if (!(part.size > 0))
-                throw SceneError(at(where, "size"), "a text size is above 0");
+                throw error_at(w, "a text size is above 0");
         }
         if (j.contains("color"))
             part.m_color = color_of(j["color"], at(where, "color"));
         if (j.contains("align")) {
-            const auto& a = text_of(j["align"], at(where, "align"));
+            const auto& w = at(where, "align");
+            const auto& a = text_of(j["align"], w);
             if (a == "left")
                 part.align = Align::left;
             else if (a == "center")
@@ -274,75 +401,77 @@ private:
             else if (a == "right")
                 part.align = Align::right;
             else
-                throw SceneError(at(where, "align"), "expected left, center or right");
+                throw error_at(w, "expected left, center or right");
         }
     }
 
-    void button(Node& n, const json& j, const std::string& where)
+    void button(Node& n, const json& j, const Place& where)
     {
         require_keys(j, where, {"calls"});
         n.m_button.emplace(n);
         if (!j.contains("calls"))
             return;
-        const auto w = at(where, "calls");
+        const auto& w = at(where, "calls");
         if (!j["calls"].is_array())
-            throw SceneError(w, "expected a list of calls");
+            throw error_at(w, "expected a list of calls");
         for (std::size_t i = 0; i < j["calls"].size(); ++i) {
-            const auto cw = at(w, i);
+            const auto& cw = at(w, i);
             const auto& c = j["calls"][i];
             require_keys(c, cw, {"path", "type", "op", "node", "int"});
             for (auto key : {"path", "type", "op"})
                 if (!c.contains(key))
-                    throw SceneError(cw, std::string("a call needs \"") + key + "\"");
+                    throw error_at(cw, std::string("a call needs \"") + key + "\"");
             ButtonCall call;
             call.node_path = text_of(c["path"], at(cw, "path"));
-            call.component_type = text_of(c["type"], at(cw, "type"));
-            call.operation = text_of(c["op"], at(cw, "op"));
+            const auto& type_at = at(cw, "type");
+            call.component_type = text_of(c["type"], type_at);
+            const auto& op_at = at(cw, "op");
+            call.operation = text_of(c["op"], op_at);
             const auto* type = m_registry.find(call.component_type);
             if (!type)
-                throw SceneError(at(cw, "type"), "unknown component type \"" + call.component_type + "\"");
+                throw error_at(type_at, "unknown component type \"" + call.component_type + "\"");
             const auto* op = type->operation(call.operation);
             if (!op)
-                throw SceneError(at(cw, "op"),
-                                 call.component_type + " has no operation \"" + call.operation + "\"");
+                throw error_at(op_at, call.component_type + " has no operation \"" + call.operation + "\"");
             call.arg_kind = op->arg;
             switch (op->arg) {
             case platform::OperationArg::none:
                 if (c.contains("node") || c.contains("int"))
-                    throw SceneError(cw, call.operation + " takes no argument");
+                    throw error_at(cw, call.operation + " takes no argument");
                 break;
             case platform::OperationArg::node:
                 if (!c.contains("node") || c.contains("int"))
-                    throw SceneError(cw, call.operation + " takes a node: give \"node\"");
+                    throw error_at(cw, call.operation + " takes a node: give \"node\"");
                 call.node_arg_path = text_of(c["node"], at(cw, "node"));
                 break;
             case platform::OperationArg::integer:
                 if (!c.contains("int") || c.contains("node"))
-                    throw SceneError(cw, call.operation + " takes a whole number: give \"int\"");
+                    throw error_at(cw, call.operation + " takes a whole number: give \"int\"");
                 if (!c["int"].is_number_integer())
-                    throw SceneError(at(cw, "int"), "expected a whole number");
+                    throw SceneError(cw.pointer("int"), "expected a whole number");
                 call.int_arg = c["int"].get<int>();
                 break;
             }
             n.m_button->calls.push_back(std::move(call));
-            m_calls.push_back({&n, n.m_button->calls.size() - 1, cw});
+            m_calls.push_back({&n, n.m_button->calls.size() - 1, &cw});
         }
     }
 
-    void components(const std::shared_ptr<Node>& n, const json& j, const std::string& where)
+    void components(const std::shared_ptr<Node>& n, const json& j, const Place& where)
     {
         if (!j.is_array())
-            throw SceneError(where, "expected a list of components");
+            throw error_at(where, "expected a list of components");
         for (std::size_t i = 0; i < j.size(); ++i) {
-            const auto cw = at(where, i);
+            const auto& cw = at(where, i);
             const auto& c = j[i];
             require_keys(c, cw, {"type", "fields"});
             if (!c.contains("type"))
-                throw SceneError(cw, "a component needs a \"type\"");
-            const auto& type_name = text_of(c["type"], at(cw, "type"));
+                throw error_at(cw, "a component needs a \"type\"");
+            const auto& type_at = at(cw, "type");
+            const auto& type_name = text_of(c["type"], type_at);
             const auto* type = m_registry.find(type_name);
             if (!type)
-                throw SceneError(at(cw, "type"), "unknown component type \"" + type_name + "\"");
+                throw error_at(type_at, "unknown component type \"" + type_name + "\"");
             auto component = type->make();
             platform::ComponentDriver::attach(*component, m_host, n, type->name);
             for (const auto& f : type->fields)
@@ -360,25 +489,25 @@ private:
         }
     }
 
-    void fields(std::size_t slot_index, const platform::TypeInfo& type, const json& j, const std::string& where)
+    void fields(std::size_t slot_index, const platform::TypeInfo& type, const json& j, const Place& where)
     {
         if (!j.is_object())
-            throw SceneError(where, "expected an object of fields");
+            throw error_at(where, "expected an object of fields");
         auto& component = *m_scene.m_slots[slot_index].component;
         for (const auto& [name, value] : j.items()) {
-            const auto fw = at(where, name);
+            const auto& fw = at(where, name);
             const auto* field = type.field(name);
             if (!field)
-                throw SceneError(fw, type.name + " has no field \"" + name + "\"");
+                throw error_at(fw, type.name + " has no field \"" + name + "\"");
             using platform::FieldKind;
             switch (field->kind) {
             case FieldKind::reference:
-                m_fields.push_back({slot_index, field, {ref_of(value, fw)}, fw});
+                m_fields.push_back({slot_index, field, {ref_of(value, fw)}, &fw});
                 break;
             case FieldKind::reference_list: {
                 if (!value.is_array())
-                    throw SceneError(fw, "expected a list of node paths");
-                PendingField p{slot_index, field, {}, fw};
+                    throw error_at(fw, "expected a list of node paths");
+                PendingField p{slot_index, field, {}, &fw};
                 for (std::size_t i = 0; i < value.size(); ++i)
                     p.refs.push_back(ref_of(value[i], at(fw, i)));
                 m_fields.push_back(std::move(p));
@@ -395,10 +524,10 @@ private:
                 else if (value.is_string())
                     v = value.get<std::string>();
                 else
-                    throw SceneError(fw, "expected a plain value");
+                    throw error_at(fw, "expected a plain value");
                 auto problem = field->set(component, v);
                 if (!problem.empty())
-                    throw SceneError(fw, problem);
+                    throw error_at(fw, problem);
             }
             }
         }
@@ -407,6 +536,7 @@ private:
     const platform::TypeRegistry& m_registry;
     Scene& m_scene;
     platform::ComponentHost* m_host;
+    std::deque<Place> m_places; // a deque keeps them where they are as it grows
     std::vector<PendingField> m_fields;
     std::vector<PendingCall> m_calls;
 };
@@ -418,12 +548,12 @@ std::unique_ptr<Scene> SceneLoader::load(std::string_view json_text, const std::
     try {
         json j;
         try {
-            j = json::parse(json_text);
+            j = json::parse(json_text, NestingGuard(m_max_depth));
         } catch (const json::parse_error& e) {
             throw SceneError("", std::string("not valid JSON: ") + e.what());
         }
         Builder builder(m_registry, *scene, host);
-        scene->m_root = builder.node(j, nullptr, "");
+        scene->m_root = builder.node(j, nullptr, builder.top());
         builder.resolve();
         for (std::size_t i = 0; i < scene->m_slots.size(); ++i)
             scene->m_slot_of[scene->m_slots[i].component.get()] = i;

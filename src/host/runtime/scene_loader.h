@@ -2,11 +2,15 @@
 // and components with their fields. Everything is checked before anything
 // is handed over, so a bad file changes nothing; the refusal is one message
 // naming the file, the place in it (a JSON pointer) and what is wrong.
+// Nodes nest at most `max_depth` deep (the root is at depth 1); a deeper
+// file is refused while it is read, before anything recurses into it, so
+// that no file can run the loader or the runtime out of stack.
 #pragma once
 
 #include "host/runtime/scene.h"
 #include "platform/registry.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,7 +19,14 @@ namespace host {
 
 class SceneLoader {
 public:
-    explicit SceneLoader(const platform::TypeRegistry& registry) : m_registry(registry) {}
+    static constexpr std::size_t max_depth = 256;
+
+    // A deeper limit is for trees a program makes, such as a benchmark's:
+    // the runtime's walks of the tree then use that much more stack.
+    explicit SceneLoader(const platform::TypeRegistry& registry, std::size_t depth_limit = max_depth)
+        : m_registry(registry), m_max_depth(depth_limit)
+    {
+    }
 
     // The scene, or null with `error` set to "FILE: at POINTER: PROBLEM".
     // `host` is what the components' routines will run on.
@@ -25,6 +36,7 @@ public:
 private:
     class Builder;
     const platform::TypeRegistry& m_registry;
+    std::size_t m_max_depth;
 };
 
 } // namespace host

@@ -14,8 +14,14 @@ void RoutineScheduler::start(std::uint64_t owner, platform::StepRoutine routine,
     Entry entry;
     entry.routine = std::move(routine);
     entry.owner = owner;
+    auto& list = m_by_owner[owner];
+    entry.prev = list.last;
+    if (list.last)
+        m_routines.at(list.last).next = id;
+    else
+        list.first = id;
+    list.last = id;
     m_routines.emplace(id, std::move(entry));
-    m_by_owner[owner].push_back(id);
     step(id, now_us);
 }
 
@@ -47,7 +53,8 @@ void RoutineScheduler::step(std::uint64_t id, std::int64_t now_us)
     const auto& wait = entry.routine.wait();
     switch (wait.kind) {
     case platform::Wait::Kind::seconds:
-        m_timers.push({now_us + wait.micros, m_next_order++, id, entry.serial});
+        m_timers.push_back({now_us + wait.micros, m_next_order++, id, entry.serial});
+        std::push_heap(m_timers.begin(), m_timers.end(), std::greater<>());
         break;
     case platform::Wait::Kind::condition:
         m_conditions.push_back({id, entry.serial});
@@ -57,9 +64,29 @@ void RoutineScheduler::step(std::uint64_t id, std::int64_t now_us)
         break;
     case platform::Wait::Kind::none:
         // A co_await on something that is not one of our waits: resume next frame.
-        m_timers.push({now_us, m_next_order++, id, entry.serial});
+        m_timers.push_back({now_us, m_next_order++, id, entry.serial});
+        std::push_heap(m_timers.begin(), m_timers.end(), std::greater<>());
         break;
     }
+}
+
+void RoutineScheduler::unlink(Entry& entry)
+{
+    auto owner = m_by_owner.find(entry.owner);
+    if (owner == m_by_owner.end())
+        return;
+    auto& list = owner->second;
+    if (entry.prev)
+        m_routines.at(entry.prev).next = entry.next;
+    else
+        list.first = entry.next;
+    if (entry.next)
+        m_routines.at(entry.next).prev = entry.prev;
+    else
+        list.last = entry.prev;
+    entry.prev = entry.next = 0;
+    if (!list.first)
+        m_by_owner.erase(owner);
 }
 
 void RoutineScheduler::finish(std::uint64_t id)
@@ -67,13 +94,7 @@ void RoutineScheduler::finish(std::uint64_t id)
     auto it = m_routines.find(id);
     if (it == m_routines.end())
         return;
-    auto owner = m_by_owner.find(it->second.owner);
-    if (owner != m_by_owner.end()) {
-        auto& ids = owner->second;
-        ids.erase(std::remove(ids.begin(), ids.end(), id), ids.end());
-        if (ids.empty())
-            m_by_owner.erase(owner);
-    }
+    unlink(it->second);
     // Destroying the frame releases its locals; do it after the bookkeeping,
     // since a local's destructor may call back into the runtime.
     auto routine = std::move(it->second.routine);
@@ -86,7 +107,10 @@ void RoutineScheduler::cancel_owner(std::uint64_t owner)
     auto found = m_by_owner.find(owner);
     if (found == m_by_owner.end())
         return;
-    const auto ids = found->second;
+    // Taken before anything ends: ending one may start or end others.
+    std::vector<std::uint64_t> ids;
+    for (auto id = found->second.first; id; id = m_routines.at(id).next)
+        ids.push_back(id);
     for (auto id : ids) {
         auto it = m_routines.find(id);
         if (it == m_routines.end())
@@ -115,15 +139,28 @@ RoutineScheduler::Entry* RoutineScheduler::current(const Waiter& w)
     return &it->second;
 }
 
+void RoutineScheduler::drop_stale_timers()
+{
+    // Each live routine has at most one timer record: past twice as many,
+    // most are left over from routines that ended before they were due.
+    if (m_timers.size() <= 2 * m_routines.size() + 64)
+        return;
+    std::erase_if(m_timers, [this](const Timer& t) { return !current({t.id, t.serial}); });
+    // The order of the records left is unchanged: due time, then start order.
+    std::make_heap(m_timers.begin(), m_timers.end(), std::greater<>());
+}
+
 void RoutineScheduler::resume_ready(std::int64_t now_us)
 {
+    drop_stale_timers();
     // Snapshot what is ready before resuming anything, so that a routine that
     // waits again inside this pass is looked at next frame.
     std::vector<std::uint64_t> ready;
     std::vector<Waiter> due;
-    while (!m_timers.empty() && m_timers.top().due_us <= now_us) {
-        const auto t = m_timers.top();
-        m_timers.pop();
+    while (!m_timers.empty() && m_timers.front().due_us <= now_us) {
+        std::pop_heap(m_timers.begin(), m_timers.end(), std::greater<>());
+        const auto t = m_timers.back();
+        m_timers.pop_back();
         due.push_back({t.id, t.serial});
     }
     auto conditions = std::move(m_conditions);

@@ -1,7 +1,9 @@
 // Runs step routines: each is owned by one component (by its slot id), waits
 // on the clock, a condition or a fetch, and is resumed by the frame loop.
 // Timed waits sit in a heap ordered by due time, so a frame's cost grows with
-// the routines due in it, not with all that are alive.
+// the routines due in it, not with all that are alive. An owner's routines
+// are linked in the order they were started, so that ending one costs the
+// same however many its owner has.
 #pragma once
 
 #include "platform/step_routine.h"
@@ -9,7 +11,6 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
-#include <queue>
 #include <unordered_map>
 #include <vector>
 
@@ -23,8 +24,9 @@ public:
 
     // Runs the first step now, inside this call.
     void start(std::uint64_t owner, platform::StepRoutine routine, std::int64_t now_us);
-    // Ends every routine of the owner; one that is running right now ends
-    // when it next waits.
+    // Ends every routine of the owner, in the order they were started; one
+    // that is running right now ends when it next waits. Routines started
+    // while this runs (by a local's destructor) are not ended by it.
     void cancel_owner(std::uint64_t owner);
     void cancel_all();
     // Resumes the routines whose waits are over, each at most once.
@@ -39,6 +41,13 @@ private:
         std::uint64_t serial = 0; // which wait the queues' records refer to
         bool running = false;
         bool cancelled = false;
+        // Neighbours among the owner's routines, oldest first; 0 for none.
+        std::uint64_t prev = 0;
+        std::uint64_t next = 0;
+    };
+    struct OwnerRoutines {
+        std::uint64_t first = 0;
+        std::uint64_t last = 0;
     };
     struct Timer {
         std::int64_t due_us;
@@ -58,12 +67,17 @@ private:
     // Runs one step and files the routine under its next wait.
     void step(std::uint64_t id, std::int64_t now_us);
     void finish(std::uint64_t id);
+    void unlink(Entry& entry);
     Entry* current(const Waiter& w);
+    void drop_stale_timers();
 
     ErrorHandler m_on_error;
     std::unordered_map<std::uint64_t, Entry> m_routines;
-    std::unordered_map<std::uint64_t, std::vector<std::uint64_t>> m_by_owner;
-    std::priority_queue<Timer, std::vector<Timer>, std::greater<>> m_timers;
+    std::unordered_map<std::uint64_t, OwnerRoutines> m_by_owner;
+    // A heap (std::push_heap with std::greater), earliest due on top. The
+    // records of routines that ended stay until due or until they are the
+    // greater part, when they are dropped all at once.
+    std::vector<Timer> m_timers;
     std::vector<Waiter> m_conditions;
     std::vector<Waiter> m_fetches;
     std::uint64_t m_next_id = 1;

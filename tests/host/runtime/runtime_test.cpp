@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -264,4 +266,146 @@ TEST_F(RuntimeTest, BackKeyAndPointerAreDownForOneFrameOnly)
     runtime.frame();
     EXPECT_TRUE(seen);
     EXPECT_FALSE(runtime.back_key_down());
+}
+
+namespace {
+
+// main > a > b > c, main > a > e (hidden at load), main > d.
+constexpr const char* kNested = R"({
+  "name": "main",
+  "children": [
+    {"name": "a", "components": [{"type": "test::Probe", "fields": {"tag": "a"}}],
+     "children": [
+       {"name": "b", "components": [{"type": "test::Probe", "fields": {"tag": "b"}}],
+        "children": [{"name": "c", "components": [{"type": "test::Probe", "fields": {"tag": "c"}}]}]},
+       {"name": "e", "shown": false, "components": [{"type": "test::Probe", "fields": {"tag": "e"}}]}]},
+    {"name": "d", "components": [{"type": "test::Probe", "fields": {"tag": "d"}}]}
+  ]})";
+
+// What the tree's own shown flags say, walking to the root.
+bool walked_shown(const host::Node& node)
+{
+    for (const host::Node* n = &node; n; n = n->parent())
+        if (!n->shown_self())
+            return false;
+    return true;
+}
+
+} // namespace
+
+TEST_F(RuntimeTest, ShownInHierarchyFollowsEveryHideAndShowAndTellsOnlyNodesThatChange)
+{
+    struct Step {
+        const char* node;
+        bool shown;
+        std::vector<std::string> told; // the show moments this step makes
+    };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"hide a parent, then its child, then show the parent: the child stays hidden",
+         {{"a", false, {}}, {"a/b", false, {}}, {"a", true, {"a:show"}}, {"a/b", true, {"b:show", "c:show"}}}},
+        {"show a child under a hidden parent: nothing is shown until the parent is",
+         {{"a", false, {}}, {"a/e", true, {}}, {"a", true, {"a:show", "b:show", "c:show", "e:create", "e:show"}}}},
+        {"hide and show the root",
+         {{"", false, {}}, {"", true, {"a:show", "b:show", "c:show", "d:show"}}}},
+        {"hide, show and hide a leaf, and again what it already is",
+         {{"a/b/c", false, {}}, {"a/b/c", false, {}}, {"a/b/c", true, {"c:show"}}, {"a/b/c", true, {}}}},
+        {"hide inner nodes bottom up, show them top down",
+         {{"a/b/c", false, {}}, {"a/b", false, {}}, {"a", false, {}}, {"a", true, {"a:show"}},
+          {"a/b", true, {"b:show"}}, {"a/b/c", true, {"c:show"}}}},
+        {"hide the root with a hidden subtree inside, show it: the subtree stays hidden",
+         {{"a", false, {}}, {"", false, {}}, {"", true, {"d:show"}}, {"a", true, {"a:show", "b:show", "c:show"}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(runtime.load_scene_text(kNested, "nested.json"));
+        runtime.frame();
+        for (const auto& step : c.steps) {
+            SCOPED_TRACE(std::string(step.node) + (step.shown ? " shown" : " hidden"));
+            Probe::journal.clear();
+            const std::string path = *step.node ? std::string("main/") + step.node : "main";
+            runtime.find_node(path)->set_shown(step.shown);
+            EXPECT_EQ(step.told, Probe::journal);
+            runtime.scene()->walk([](host::Node& n) { EXPECT_EQ(walked_shown(n), n.shown_in_hierarchy()) << n.path(); });
+            // The frame loop goes by the same flags.
+            Probe::journal.clear();
+            runtime.frame();
+            for (const auto& slot : runtime.scene()->slots()) {
+                const auto tag = static_cast<const Probe&>(*slot.component).tag;
+                const bool framed = std::count(Probe::journal.begin(), Probe::journal.end(), tag + ":frame") == 1;
+                EXPECT_EQ(walked_shown(*slot.node), framed) << tag;
+            }
+        }
+    }
+}
+
+namespace {
+
+// Says when its frame goes, by the number it was given.
+struct Farewell {
+    int number;
+    std::vector<int>* ended;
+    ~Farewell() { ended->push_back(number); }
+};
+
+platform::StepRoutine wait_then_end(int number, double seconds, std::vector<int>* ended, std::vector<int>* woke)
+{
+    Farewell local{number, ended};
+    auto wait = platform::wait_seconds(seconds);
+    co_await wait;
+    woke->push_back(number);
+}
+
+} // namespace
+
+TEST_F(RuntimeTest, RoutinesOfOneComponentEndInTheOrderTheyStartedWhicheverEndedBefore)
+{
+    ASSERT_TRUE(runtime.load_scene_text(kNested, "nested.json"));
+    auto* a = runtime.find_component<Probe>("main/a");
+    auto* d = runtime.find_component<Probe>("main/d");
+    std::vector<int> ended, woke;
+    // Some end by themselves first: the first, middle ones (4 after its
+    // neighbour 3) and the last one started.
+    const double waits[] = {0.01, 100, 0.01, 0.02, 100, 0.01};
+    for (int i = 0; i < 6; ++i)
+        a->start(wait_then_end(i + 1, waits[i], &ended, &woke));
+    d->start(wait_then_end(10, 100, &ended, &woke));
+    runtime.run_frames(2);
+    EXPECT_EQ((std::vector<int>{1, 3, 6, 4}), ended);
+    a->start(wait_then_end(7, 100, &ended, &woke));
+
+    runtime.find_node("main/a")->set_shown(false);
+
+    EXPECT_EQ((std::vector<int>{1, 3, 6, 4, 2, 5, 7}), ended);
+    EXPECT_EQ(1u, runtime.routine_count()) << "another component's routine goes on";
+    // Started again after the others ended: it is linked and ended like the first.
+    runtime.find_node("main/a")->set_shown(true);
+    a->start(wait_then_end(8, 100, &ended, &woke));
+    runtime.find_node("main/a")->set_shown(false);
+    EXPECT_EQ(8, ended.back());
+    EXPECT_EQ((std::vector<int>{1, 3, 6, 4}), woke);
+    runtime.find_node("main")->set_shown(false); // nothing outlives the journals above
+}
+
+TEST_F(RuntimeTest, TimedWaitsStillComeInDueOrderAfterManyEndedRoutinesAreDropped)
+{
+    ASSERT_TRUE(runtime.load_scene_text(kNested, "nested.json"));
+    std::vector<int> ended, woke;
+    auto* d = runtime.find_component<Probe>("main/d");
+    // Due in an order unlike the order they start in; two are due together.
+    const double waits[] = {0.4, 0.3, 0.5, 0.3, 0.6, 0.45, 0.7, 0.35};
+    for (int i = 0; i < 8; ++i)
+        d->start(wait_then_end(i + 1, waits[i], &ended, &woke));
+    // Far more records of ended routines than live ones, due among them.
+    auto* a = runtime.find_component<Probe>("main/a");
+    for (int i = 0; i < 200; ++i)
+        a->start(wait_then_end(100 + i, 0.1 + 0.001 * i, &ended, &woke));
+    runtime.find_node("main/a")->set_shown(false);
+    runtime.run_for(1);
+    EXPECT_EQ((std::vector<int>{2, 4, 8, 1, 6, 3, 5, 7}), woke);
+    EXPECT_EQ(0u, runtime.routine_count());
+    runtime.find_node("main")->set_shown(false); // nothing outlives the journals above
 }

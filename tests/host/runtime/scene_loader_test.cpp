@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 using runtime_test::CaptureLog;
 
 namespace {
@@ -43,7 +45,37 @@ const BadScene kBadScenes[] = {
     {"bad colour", R"({"name": "main", "label": {"color": "#12345Z"}})",
      "bad.json: at /label/color: \"#12345Z\" is not a colour"},
     {"bad rect", R"({"name": "main", "rect": [0, 0, 10]})", "bad.json: at /rect: expected [x, y, width, height]"},
+    {"key needing escapes", R"({"name": "main", "a/b~c": 1})", "bad.json: at /a~1b~0c: unknown key \"a/b~c\""},
+    {"bad size two levels down",
+     R"({"name": "main", "children": [{"name": "a"}, {"name": "b", "children": [{"name": "c", "label": {"size": 0}}]}]})",
+     "bad.json: at /children/1/children/0/label/size: a text size is above 0"},
+    {"dangling reference in a list, found once the tree is there",
+     R"({"name": "main", "children": [{"name": "a", "image": {}}, {"name": "b", "components": [{"type": "test::Probe",
+        "fields": {"images": ["main/a", {"path": "main/gone"}]}}]}]})",
+     "bad.json: at /children/1/components/0/fields/images/1: no node at \"main/gone\""},
+    {"nesting inside a field", R"({"name": "main", "components": [{"type": "test::Probe", "fields": {"tag": [[[[[[[[[1]]]]]]]]]}}]})",
+     "bad.json: at /components/0/fields/tag/0/0/0/0/0: nested more than 8 deep inside a node"},
 };
+
+// A chain of nodes, each the only child of the one before.
+std::string chain(std::size_t depth)
+{
+    std::string text;
+    for (std::size_t i = 0; i < depth; ++i)
+        text += R"({"name": "n", "children": [)";
+    text += R"({"name": "leaf"})";
+    for (std::size_t i = 0; i < depth; ++i)
+        text += "]}";
+    return text;
+}
+
+std::string pointer_to_chain_node(std::size_t depth)
+{
+    std::string out;
+    for (std::size_t i = 1; i < depth; ++i)
+        out += "/children/0";
+    return out;
+}
 
 } // namespace
 
@@ -101,4 +133,52 @@ TEST(SceneLoader, FillsFieldsPartsAndCalls)
     runtime.click("main/go");
     EXPECT_EQ(7, probe->count);
     EXPECT_EQ("main:test::Probe.SetCount(7)", runtime.find_node("main/go")->button_part()->calls[0].text());
+}
+
+TEST(SceneLoader, NodesNestAsDeepAsTheLimitAndNoDeeperHoweverDeepTheFile)
+{
+    CaptureLog log;
+    platform::TypeRegistry registry;
+    runtime_test::register_probe(registry);
+    host::Runtime runtime(registry, host::Clock::virtual_time({1, 60}));
+    constexpr auto limit = host::SceneLoader::max_depth;
+    const std::string refusal =
+        "deep.json: at " + pointer_to_chain_node(limit + 1) + ": nodes nest at most 256 deep";
+
+    struct Case {
+        std::size_t nodes; // the leaf included
+        bool loads;
+    };
+    for (const auto& c : {Case{limit - 1, true}, Case{limit, true}, Case{limit + 1, false}, Case{limit + 2, false},
+                          Case{18'000, false}, Case{100'000, false}}) {
+        SCOPED_TRACE(c.nodes);
+        ASSERT_TRUE(runtime.load_scene_text(R"({"name": "good"})", "good.json", 3));
+        log.lines.clear();
+        EXPECT_EQ(c.loads, runtime.load_scene_text(chain(c.nodes - 1), "deep.json", 4));
+        if (c.loads) {
+            EXPECT_TRUE(log.lines.empty()) << log.lines[0].text;
+            EXPECT_EQ(4, runtime.scene_index());
+            continue;
+        }
+        ASSERT_EQ(1u, log.lines.size());
+        EXPECT_EQ(refusal, log.lines[0].text);
+        EXPECT_EQ(3, runtime.scene_index());
+    }
+}
+
+TEST(SceneLoader, ALimitOfItsOwnLetsAProgramLoadADeeperTree)
+{
+    CaptureLog log;
+    platform::TypeRegistry registry;
+    host::Runtime runtime(registry, host::Clock::virtual_time({1, 60}));
+    runtime.set_scene_depth_limit(2'000);
+    ASSERT_TRUE(runtime.load_scene_text(chain(1'999), "deep.json")) << log.lines.at(0).text;
+    std::string path = "n";
+    for (int i = 1; i < 1'999; ++i)
+        path += "/n";
+    path += "/leaf";
+    auto leaf = runtime.find_node(path);
+    ASSERT_NE(nullptr, leaf);
+    EXPECT_EQ(path, leaf->path());
+    EXPECT_FALSE(runtime.load_scene_text(chain(2'000), "deeper.json"));
 }
