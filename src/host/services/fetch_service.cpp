@@ -9,8 +9,10 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <exception>
 #include <fcntl.h>
 #include <mutex>
+#include <string_view>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,6 +22,92 @@ namespace host {
 namespace detail {
 
 enum class Source { file, web, unsupported };
+
+// The bytes of one body in a mapping of their own: an asset file mapped
+// read-only, or anonymous memory a web body is written into. A body whose
+// length is announced is mapped once at that length. One of unknown length
+// grows by mremap, which moves page-table entries, not bytes: what arrived is
+// never copied to make room, and the room beyond it is never touched, so it
+// costs address space only.
+class MappedBody {
+public:
+    MappedBody() = default;
+    ~MappedBody() { reset(); }
+    MappedBody(const MappedBody&) = delete;
+    MappedBody& operator=(const MappedBody&) = delete;
+
+    // The whole of a regular file; 0 or the errno of the failure.
+    [[nodiscard]] int map_file(int fd, std::size_t size)
+    {
+        reset();
+        if (size == 0)
+            return 0;
+        // MAP_POPULATE faults the pages in now, on the worker, not on the
+        // main thread when the body is written out.
+        void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+        if (map == MAP_FAILED)
+            return errno;
+        m_data = map;
+        m_size = m_capacity = size;
+        return 0;
+    }
+
+    // Room for `capacity` bytes, before the first append.
+    [[nodiscard]] int reserve(std::size_t capacity) { return grow_to(capacity); }
+
+    // Adds bytes at the end. The room doubles as needed but never beyond
+    // `most` (rounded up to a page), the largest the body may become.
+    [[nodiscard]] int append(const std::byte* bytes, std::size_t count, std::size_t most)
+    {
+        if (count == 0)
+            return 0;
+        if (count > m_capacity - m_size) {
+            constexpr std::size_t first_room = 64 * 1024;
+            std::size_t room = std::max({m_size + count, m_capacity * 2, first_room});
+            room = std::max(std::min(room, round_to_pages(most)), m_size + count);
+            if (int error = grow_to(room))
+                return error;
+        }
+        std::memcpy(static_cast<std::byte*>(m_data) + m_size, bytes, count);
+        m_size += count;
+        return 0;
+    }
+
+    std::span<const std::byte> bytes() const { return {static_cast<const std::byte*>(m_data), m_size}; }
+
+    void reset()
+    {
+        if (m_data)
+            ::munmap(m_data, m_capacity);
+        m_data = nullptr;
+        m_size = m_capacity = 0;
+    }
+
+private:
+    static std::size_t round_to_pages(std::size_t bytes)
+    {
+        static const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+        return bytes > SIZE_MAX - page ? bytes : (bytes + page - 1) / page * page;
+    }
+
+    int grow_to(std::size_t wanted)
+    {
+        const std::size_t room = round_to_pages(wanted);
+        if (room <= m_capacity)
+            return 0;
+        void* map = m_data ? ::mremap(m_data, m_capacity, room, MREMAP_MAYMOVE)
+                           : ::mmap(nullptr, room, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (map == MAP_FAILED)
+            return errno;
+        m_data = map;
+        m_capacity = room;
+        return 0;
+    }
+
+    void* m_data = nullptr;
+    std::size_t m_size = 0;
+    std::size_t m_capacity = 0;
+};
 
 // One transfer. Shared by its request (main thread) and, while it runs, by a
 // worker, so a request released mid-transfer never leaves the worker with
@@ -31,6 +119,7 @@ struct FetchState {
     std::string address;
     Source source = Source::unsupported;
     std::chrono::milliseconds connect_timeout{30'000};
+    std::uint64_t max_download = FetchOptions::default_max_download;
     std::atomic<bool> abandoned{false};
 
     // Guarded by FetchCore::mutex.
@@ -42,16 +131,7 @@ struct FetchState {
     bool connection_error = false;
     bool http_error = false;
     std::string error_text;
-    std::vector<std::byte> buffer;
-    void* map = nullptr;
-    std::size_t map_size = 0;
-    std::span<const std::byte> body;
-
-    ~FetchState()
-    {
-        if (map)
-            ::munmap(map, map_size);
-    }
+    MappedBody body;
 };
 
 struct FetchCore {
@@ -82,12 +162,22 @@ void fail_connection(FetchState& s, const std::string& cause)
     s.error_text = "Cannot fetch " + s.address + ": " + cause;
 }
 
+std::string too_large(std::string_view what, std::uint64_t size, std::uint64_t limit)
+{
+    return std::string(what) + std::to_string(size) + " bytes is too large (limit " + std::to_string(limit) +
+           " bytes)";
+}
+
+std::string cannot_hold(std::string_view size, int error)
+{
+    return "cannot hold the body of " + std::string(size) + " bytes: " + std::strerror(error);
+}
+
 // Asset files are mapped, not read: the mapping needs no fresh heap buffer
 // (whose page faults make read() three to five times slower than cp), and
-// one write() from it is as fast as cp. MAP_POPULATE faults the pages in
-// now, on this worker, not on the main thread when the body is written.
-// A file truncated underneath a live mapping raises SIGBUS on access; the
-// asset folder is read-only and shipped with the app, so that is accepted.
+// one write() from it is as fast as cp. A file truncated underneath a live
+// mapping raises SIGBUS on access; the asset folder is read-only and shipped
+// with the app, so that is accepted.
 void read_file(FetchState& s)
 {
     // O_NONBLOCK: opening a FIFO (or a device) must not wait for a writer;
@@ -109,26 +199,70 @@ void read_file(FetchState& s)
         fail_connection(s, S_ISDIR(st.st_mode) ? "Is a directory" : "not a regular file");
         return;
     }
-    const auto size = static_cast<std::size_t>(st.st_size);
-    if (size > 0) {
-        void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-        if (map == MAP_FAILED) {
-            int error = errno;
-            ::close(fd);
-            fail_connection(s, std::string("cannot map the file: ") + std::strerror(error));
-            return;
-        }
-        s.map = map;
-        s.map_size = size;
-        s.body = {static_cast<const std::byte*>(map), size};
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    if (size > s.max_download) {
+        ::close(fd);
+        fail_connection(s, too_large("the file of ", size, s.max_download));
+        return;
     }
+    int error = s.body.map_file(fd, static_cast<std::size_t>(size));
     ::close(fd);
+    if (error != 0)
+        fail_connection(s, std::string("cannot map the file: ") + std::strerror(error));
 }
 
 struct CurlTransfer {
     FetchState* state;
     CURL* curl;
+    // Why a callback stopped the transfer; it becomes the error text.
+    std::string refusal;
+    // The first piece of the body has come (and its room was made).
+    bool body_started = false;
 };
+
+// The length the server announced, -1 when it said none.
+curl_off_t announced_length(CURL* curl)
+{
+    curl_off_t length = -1;
+    if (curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK)
+        return -1;
+    return length;
+}
+
+// True (with the reason kept) when the announced length is over the limit.
+bool refuse_announced(CurlTransfer& t)
+{
+    const curl_off_t length = announced_length(t.curl);
+    if (length < 0 || static_cast<std::uint64_t>(length) <= t.state->max_download)
+        return false;
+    t.refusal = too_large("the body of ", static_cast<std::uint64_t>(length), t.state->max_download);
+    return true;
+}
+
+// The callbacks return a count libcurl does not expect to stop a transfer;
+// nothing may be thrown through libcurl, so each catches everything.
+size_t on_header(char* data, size_t size, size_t count, void* user)
+{
+    const size_t n = size * count;
+    try {
+        // Only at the blank line that ends the headers does libcurl know the
+        // announced length: a body too large is refused then, before any of
+        // it arrives or room is made for it.
+        const bool end_of_headers = (n == 2 && data[0] == '\r' && data[1] == '\n') || (n == 1 && data[0] == '\n');
+        if (!end_of_headers)
+            return n;
+        auto& t = *static_cast<CurlTransfer*>(user);
+        long status = 0;
+        curl_easy_getinfo(t.curl, CURLINFO_RESPONSE_CODE, &status);
+        // Interim answers and redirects do not carry the body that is kept;
+        // a redirect that is not followed is caught when its body starts.
+        if (status < 200 || (status >= 300 && status < 400))
+            return n;
+        return refuse_announced(t) ? 0 : n;
+    } catch (...) {
+        return 0;
+    }
+}
 
 size_t on_body(char* data, size_t size, size_t count, void* user)
 {
@@ -136,17 +270,36 @@ size_t on_body(char* data, size_t size, size_t count, void* user)
     if (t.state->abandoned.load(std::memory_order_relaxed))
         return 0;
     const size_t n = size * count;
-    auto& buffer = t.state->buffer;
-    if (buffer.capacity() == 0) {
-        // One buffer of the right size when the server says how long the
-        // body is; otherwise it grows as it comes.
-        curl_off_t length = -1;
-        if (curl_easy_getinfo(t.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length > 0)
-            buffer.reserve(static_cast<size_t>(length));
+    try {
+        FetchState& s = *t.state;
+        if (!t.body_started) {
+            t.body_started = true;
+            if (refuse_announced(t))
+                return 0;
+            // One buffer of the right size when the server says how long
+            // the body is; otherwise it grows as it comes.
+            const curl_off_t length = announced_length(t.curl);
+            if (length > 0) {
+                if (int error = s.body.reserve(static_cast<std::size_t>(length))) {
+                    t.refusal = cannot_hold(std::to_string(length), error);
+                    return 0;
+                }
+            }
+        }
+        const std::size_t held = s.body.bytes().size();
+        if (n > s.max_download - held) {
+            t.refusal = too_large("the body of more than ", s.max_download, s.max_download);
+            return 0;
+        }
+        if (int error = s.body.append(reinterpret_cast<const std::byte*>(data), n,
+                                      static_cast<std::size_t>(s.max_download))) {
+            t.refusal = cannot_hold("more than " + std::to_string(held), error);
+            return 0;
+        }
+        return n;
+    } catch (...) {
+        return 0;
     }
-    const auto* bytes = reinterpret_cast<const std::byte*>(data);
-    buffer.insert(buffer.end(), bytes, bytes + n);
-    return n;
 }
 
 int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
@@ -175,7 +328,7 @@ void read_web(FetchState& s)
         fail_connection(s, std::string("malformed address (") + curl_url_strerror(urc) + ")");
         return;
     }
-    CurlTransfer transfer{&s, curl};
+    CurlTransfer transfer{&s, curl, {}, false};
     char error_buffer[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(curl, CURLOPT_CURLU, url);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
@@ -185,6 +338,8 @@ void read_web(FetchState& s)
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(s.connect_timeout.count()));
     curl_easy_setopt(curl, CURLOPT_USERAGENT, "addon-catalogue");
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
@@ -201,11 +356,13 @@ void read_web(FetchState& s)
     if (s.abandoned.load())
         return;
     if (rc != CURLE_OK) {
-        fail_connection(s, error_buffer[0] ? std::string(error_buffer) : std::string(curl_easy_strerror(rc)));
-        s.buffer.clear();
+        s.body.reset();
+        if (!transfer.refusal.empty())
+            fail_connection(s, transfer.refusal);
+        else
+            fail_connection(s, error_buffer[0] ? std::string(error_buffer) : std::string(curl_easy_strerror(rc)));
         return;
     }
-    s.body = {s.buffer.data(), s.buffer.size()};
     if (status >= 400) {
         s.http_error = true;
         s.error_text = "Cannot fetch " + s.address + ": HTTP status " + std::to_string(status);
@@ -223,6 +380,29 @@ void run_transfer(FetchState& s)
     }
 }
 
+// Nothing leaves a worker thread: an exception there would end the process.
+// Whatever a transfer throws (memory running out, above all) fails that
+// fetch alone, as an error of its own.
+void run_contained(FetchState& s) noexcept
+{
+    auto fail = [&s](const char* cause) noexcept {
+        s.body.reset();
+        try {
+            fail_connection(s, cause);
+        } catch (...) {
+            // Not even the text fits: the flag alone still fails the fetch.
+            s.connection_error = true;
+        }
+    };
+    try {
+        run_transfer(s);
+    } catch (const std::exception& e) {
+        fail(e.what());
+    } catch (...) {
+        fail("unknown error");
+    }
+}
+
 void worker_loop(std::shared_ptr<FetchCore> core)
 {
     std::unique_lock lock(core->mutex);
@@ -236,7 +416,7 @@ void worker_loop(std::shared_ptr<FetchCore> core)
         ++core->running;
         lock.unlock();
         if (!state->abandoned.load())
-            run_transfer(*state);
+            run_contained(*state);
         lock.lock();
         state->finished = true;
         --core->running;
@@ -301,7 +481,7 @@ public:
     }
     std::span<const std::byte> body() const override
     {
-        return m_state->visible ? m_state->body : std::span<const std::byte>{};
+        return m_state->visible ? m_state->body.bytes() : std::span<const std::byte>{};
     }
 
 private:
@@ -364,6 +544,7 @@ platform::FetchHandle FetchService::create_get(std::string address)
         state->source = Source::file;
     state->address = std::move(address);
     state->connect_timeout = m_options.connect_timeout;
+    state->max_download = m_options.max_download;
     {
         std::lock_guard lock(m_core->mutex);
         ++m_core->counters.created;
@@ -406,5 +587,7 @@ bool FetchService::wait_idle(std::chrono::milliseconds timeout) const
 }
 
 void FetchService::set_asset_folder(std::string folder) { m_options.asset_folder = std::move(folder); }
+
+void FetchService::set_max_download(std::uint64_t bytes) { m_options.max_download = bytes; }
 
 } // namespace host

@@ -2,6 +2,7 @@
 // `http`/`https` addresses go through libcurl. Transfers run on worker
 // threads; a finished transfer becomes visible (is_done) only when the frame
 // loop calls deliver(), so routines observe completion at a frame boundary.
+// A body over the download limit fails its fetch and is never held.
 #pragma once
 
 #include "host/runtime/frame_source.h"
@@ -34,6 +35,11 @@ struct FetchOptions {
     std::chrono::milliseconds connect_timeout{30'000};
     // Transfers that may run at the same time; more wait in a queue.
     std::size_t workers = 4;
+    // The largest body a fetch takes, announced or received, web or asset
+    // file; a larger one fails that fetch instead of exhausting memory.
+    std::uint64_t max_download = default_max_download;
+
+    static constexpr std::uint64_t default_max_download = std::uint64_t{1} << 30;
 };
 
 namespace detail {
@@ -63,6 +69,8 @@ public:
 
     // Addresses under this folder are read as files (main thread, between fetches).
     void set_asset_folder(std::string folder);
+    // Fetches created from now on take bodies of at most this many bytes.
+    void set_max_download(std::uint64_t bytes);
     const FetchOptions& options() const { return m_options; }
 
 private:

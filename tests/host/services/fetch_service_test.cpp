@@ -1,13 +1,16 @@
 #include "host/services/fetch_service.h"
 
 #include "support/http_server.h"
+#include "support/raw_http_server.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -16,6 +19,9 @@ namespace {
 
 using host::FetchOptions;
 using host::FetchService;
+using test::BodyFraming;
+using test::RawHttpServer;
+using test::RawReply;
 
 std::string body_text(const platform::FetchRequest& r)
 {
@@ -264,6 +270,126 @@ TEST_F(FetchOfAssets, CountersFollowEveryFetchToItsRelease)
     EXPECT_EQ(c.released, 2u);
     EXPECT_EQ(c.live, 0u);
     EXPECT_EQ(c.abandoned, 0u);
+}
+
+// Like complete(), with a bound that fails the test instead of hanging it
+// when a transfer that should have been refused waits for a body.
+void complete_soon(FetchService& service, platform::FetchHandle& handle)
+{
+    handle->start();
+    ASSERT_TRUE(service.wait_idle(std::chrono::seconds(10))) << "the transfer did not end";
+    service.deliver(0);
+    ASSERT_TRUE(handle->is_done());
+}
+
+constexpr std::uint64_t small_limit = 1024 * 1024;
+constexpr std::uint64_t huge_length = 1'000'000'000'000'000;
+
+struct LimitCase {
+    const char* name;
+    RawReply reply;
+    std::uint64_t limit;
+    // The error text after "Cannot fetch ADDRESS: ".
+    std::string cause;
+};
+
+TEST(FetchLimit, ABodyOverTheLimitOrBeyondMemoryFailsThatFetchAlone)
+{
+    const std::uint64_t unlimited = std::numeric_limits<std::uint64_t>::max();
+    const auto over = [](std::uint64_t limit) {
+        return "the body of more than " + std::to_string(limit) + " bytes is too large (limit " +
+               std::to_string(limit) + " bytes)";
+    };
+    const LimitCase cases[] = {
+        {"a huge announced length, a few bytes sent", {BodyFraming::content_length, huge_length, 5},
+         FetchOptions::default_max_download,
+         "the body of 1000000000000000 bytes is too large (limit 1073741824 bytes)"},
+        // Refused from the headers alone: no byte of the body ever comes.
+        {"a huge announced length, nothing sent", {BodyFraming::content_length, huge_length, 0},
+         FetchOptions::default_max_download,
+         "the body of 1000000000000000 bytes is too large (limit 1073741824 bytes)"},
+        {"one byte over the limit, announced", {BodyFraming::content_length, small_limit + 1, small_limit + 1},
+         small_limit, "the body of 1048577 bytes is too large (limit 1048576 bytes)"},
+        {"one byte over the limit, chunked", {BodyFraming::chunked, 0, small_limit + 1}, small_limit, over(small_limit)},
+        {"one byte over the limit, ended by closing", {BodyFraming::until_close, 0, small_limit + 1}, small_limit,
+         over(small_limit)},
+        {"endless, chunked", {BodyFraming::chunked, 0, RawReply::endless}, small_limit, over(small_limit)},
+        {"endless, ended by closing", {BodyFraming::until_close, 0, RawReply::endless}, small_limit, over(small_limit)},
+        // No limit stops it: the room for it cannot be had.
+        {"an announced length beyond memory", {BodyFraming::content_length, huge_length, 5}, unlimited,
+         "cannot hold the body of 1000000000000000 bytes: Cannot allocate memory"},
+    };
+    FetchService fetch{FetchOptions{}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawHttpServer server(c.reply);
+        fetch.set_max_download(c.limit);
+        auto handle = fetch.create_get(server.url("/big.gif"));
+        complete_soon(fetch, handle);
+        EXPECT_TRUE(handle->connection_error());
+        EXPECT_FALSE(handle->http_error());
+        EXPECT_EQ(handle->error_text(), "Cannot fetch " + server.url("/big.gif") + ": " + c.cause);
+        EXPECT_TRUE(handle->body().empty());
+        // The client let go, so the server stopped sending or holding (a
+        // finite body ended by closing has been let go by the server).
+        if (c.reply.framing != BodyFraming::until_close || c.reply.sent == RawReply::endless) {
+            EXPECT_TRUE(server.wait_for_hangup()) << "the server was never hung up on";
+        }
+        if (c.reply.sent == RawReply::endless) {
+            EXPECT_LT(server.body_bytes_sent(), 64 * c.limit) << "read on long after the limit";
+        }
+        handle.release();
+        EXPECT_EQ(fetch.counters().live, 0u);
+        EXPECT_EQ(fetch.in_flight(), 0u);
+    }
+}
+
+TEST(FetchLimit, ABodyOfExactlyTheLimitArrivesWholeHoweverItIsFramed)
+{
+    // Several times the first room, so a body of unknown length grows a few times.
+    const std::uint64_t limit = 3 * 1024 * 1024 + 5;
+    const std::pair<const char*, BodyFraming> framings[] = {
+        {"announced", BodyFraming::content_length},
+        {"chunked", BodyFraming::chunked},
+        {"ended by closing", BodyFraming::until_close},
+    };
+    FetchService fetch{FetchOptions{}};
+    fetch.set_max_download(limit);
+    for (const auto& [name, framing] : framings) {
+        SCOPED_TRACE(name);
+        RawHttpServer server({framing, limit, limit});
+        auto handle = fetch.create_get(server.url("/whole.gif"));
+        complete_soon(fetch, handle);
+        ASSERT_FALSE(handle->connection_error()) << handle->error_text();
+        auto body = handle->body();
+        ASSERT_EQ(body.size(), limit);
+        std::uint64_t wrong = 0;
+        for (std::uint64_t i = 0; i < limit; ++i)
+            wrong += static_cast<char>(body[i]) != RawHttpServer::body_byte(i);
+        EXPECT_EQ(wrong, 0u) << "bytes lost or out of order";
+    }
+}
+
+TEST(FetchLimit, AnAssetFileOverTheLimitIsRefusedUnread)
+{
+    test::TempDir dir;
+    FetchService fetch{FetchOptions{dir.str()}};
+    const std::uint64_t limit = 4096;
+    fetch.set_max_download(limit);
+    test::write_file(dir / "at.mcpack", std::string(limit, 'A'));
+    test::write_file(dir / "over.mcpack", std::string(limit + 1, 'A'));
+
+    auto at = fetch.create_get(dir / "at.mcpack");
+    complete(fetch, at);
+    EXPECT_FALSE(at->connection_error()) << at->error_text();
+    EXPECT_EQ(at->body().size(), limit);
+
+    const std::string over_path = dir / "over.mcpack";
+    auto over = fetch.create_get(over_path);
+    complete(fetch, over);
+    EXPECT_TRUE(over->connection_error());
+    EXPECT_EQ(over->error_text(), "Cannot fetch " + over_path + ": the file of 4097 bytes is too large (limit 4096 bytes)");
+    EXPECT_TRUE(over->body().empty());
 }
 
 TEST(FetchService, AFetchThatOutlivesTheServiceCanStillBeReleased)
