@@ -1,9 +1,11 @@
 // The shipped main scene under load: a thousand presses of install,
 // skin-save and screen-change buttons a frame apart, so that progress runs,
 // notices, fetches and ads overlap; and an hour of virtual time with the ad
-// network cycling. Afterwards the app is still on its scene, nothing written
-// is truncated, and memory, open files, routines and fetches are back where
-// they were.
+// network cycling, once with the test draining the journals and once with the
+// Host as the window makes it, bounded journals that nothing drains.
+// Afterwards the app is still on its scene, nothing written is truncated, and
+// memory, open files, routines and fetches are back where they were.
+#include "app/all_types.h"
 #include "app/controller.h"
 #include "catalog/select_mod.h"
 #include "install/android_content_opener_wrapper.h"
@@ -25,6 +27,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -79,6 +82,45 @@ constexpr std::array presses{
     Press{"main/s6/back", Kind::screen},          Press{"main/s8/done", Kind::screen},
     Press{"main/s10/back", Kind::screen},
 };
+
+// One minute of someone using the main screen: a paid screen change there and
+// back three times (every second one waits for an interstitial) and, every
+// third minute, an installation through the gate and the rewarded video.
+// Ends on the main screen whatever happened; 1 when an installation was
+// handed over.
+int use_the_main_screen_for_a_minute(host::Runtime& rt, int minute)
+{
+    int installs = 0;
+    for (int step = 0; step < 3; ++step) {
+        rt.click("main/s2/cards/mod1");
+        rt.run_for(8.0);
+        rt.click("main/s3/back");
+        rt.run_for(2.0);
+        rt.click("main/s2/skins");
+        rt.run_for(8.0);
+        rt.click("main/s4/back");
+        rt.run_for(2.0);
+    }
+    if (minute % 3 == 0) {
+        rt.click("main/s2/cards/mod2");
+        rt.run_for(6.0);
+        rt.click("main/s3/install");
+        rt.run_frames(1);
+        rt.click("main/s10/watch"); // ShowRewarded
+        rt.run_for(12.0);           // the video plays 5 s, the progress 5 s
+        rt.click("main/s7/button");
+        rt.run_frames(1);
+        if (rt.click("main/s8/open"))
+            ++installs;
+        rt.run_for(1.0);
+        rt.click("main/s8/done");
+        rt.run_for(6.0);
+    }
+    if (!rt.find_node("main/s2")->shown_in_hierarchy())
+        if (!rt.click("main/s3/back"))
+            rt.click("main/s8/done");
+    return installs;
+}
 
 class LoadedMainScene : public ::testing::Test {
 protected:
@@ -245,37 +287,7 @@ TEST_F(LoadedMainScene, AnHourWithTheAdNetworkCyclingKeepsEverythingFlat)
     int installs = 0;
 
     for (int m = 1; m <= 60; ++m) {
-        for (int step = 0; step < 3; ++step) {
-            // A paid screen change there and back: every second one waits for an interstitial.
-            host->runtime().click("main/s2/cards/mod1");
-            host->run(8.0);
-            host->runtime().click("main/s3/back");
-            host->run(2.0);
-            host->runtime().click("main/s2/skins");
-            host->run(8.0);
-            host->runtime().click("main/s4/back");
-            host->run(2.0);
-        }
-        if (m % 3 == 0) {
-            // Through the gate and the rewarded video to the export.
-            host->runtime().click("main/s2/cards/mod2");
-            host->run(6.0);
-            host->runtime().click("main/s3/install");
-            host->frames(1);
-            host->runtime().click("main/s10/watch"); // ShowRewarded
-            host->run(12.0);                          // the video plays 5 s, the progress 5 s
-            host->runtime().click("main/s7/button");
-            host->frames(1);
-            if (host->runtime().click("main/s8/open"))
-                ++installs;
-            host->run(1.0);
-            host->runtime().click("main/s8/done");
-            host->run(6.0);
-        }
-        // Back on the main screen whatever happened.
-        if (!host->runtime().find_node("main/s2")->shown_in_hierarchy())
-            if (!host->runtime().click("main/s3/back"))
-                host->runtime().click("main/s8/done");
+        installs += use_the_main_screen_for_a_minute(host->runtime(), m);
         drain();
         if (m == 10) {
             settle();
@@ -313,6 +325,125 @@ TEST_F(LoadedMainScene, AnHourWithTheAdNetworkCyclingKeepsEverythingFlat)
             << "the heap grew by " << heap_after - heap_at_ten << " bytes, " << allowed << " allowed";
     }
     expect_whole_copies();
+}
+
+// Counts what was written, whatever the journals keep of it.
+class LineCounter final : public host::TimedLogSink {
+public:
+    void write(const host::LogLine&) override { ++count; }
+    std::size_t count = 0;
+};
+
+// What the window keeps in memory over an hour: its Host as the window makes
+// it (bounded journals, the default ad network), on virtual time and without
+// the console so that an hour takes a moment. The same minute of use as
+// above, from the publisher's splash on. Nothing drains the journals here,
+// as nothing does at the window: they stay at their bound, and the heap
+// after ten minutes is the heap after sixty. This use writes about 1,300 log
+// lines, 900 host events and 950 ad events an hour, so the window's bound of
+// a few thousand is only reached after hours; the bound here is lowered to
+// one that ten minutes cross, the same mechanism at a smaller number.
+TEST_F(LoadedMainScene, AnHourAtTheWindowKeepsTheJournalsAtTheirBoundAndTheHeapFlat)
+{
+    test::TempDir root;
+    host::Settings settings;
+    settings.assets_dir = ADDON_SOURCE_DIR "/assets";
+    settings.scenes_dir = ADDON_SOURCE_DIR "/scenes";
+    settings.data_dir = root / "data";
+    settings.gallery_dir = root / "gallery";
+    settings.language = platform::SystemLanguage::english;
+    settings.ads_profile = "default";
+    settings.opener = host::OpenerMode::record; // nothing is opened on the machine running the test
+    settings.opener_given = true;
+    settings.first_scene = 0;
+    fs::create_directories(settings.data_dir);
+    host::HostOptions options = host::HostOptions::window();
+    options.time = host::TimeMode::virtual_time;
+    options.console = host::ConsoleOutput::off;
+    ASSERT_EQ(options.journals, host::JournalMode::bounded);
+    options.journal_capacity = 128;
+    const std::size_t bound = options.journal_capacity;
+
+    platform::TypeRegistry registry;
+    register_all_types(registry);
+    host::Host app(settings, registry, options);
+    LineCounter lines_written;
+    app.log_hub().attach(&lines_written);
+    std::size_t events_recorded = 0;
+    const int listener = app.events().add_listener([&](const host::HostEvent&) { ++events_recorded; });
+
+    auto& rt = app.runtime();
+    ASSERT_TRUE(app.load_first_scene());
+    rt.run_for(26.0); // the two splashes and the start-up
+    ASSERT_EQ(rt.scene_index(), 2);
+    if (auto rate = rt.find_node("main/rate/panel"); rate && rate->shown_in_hierarchy()) {
+        ASSERT_TRUE(rt.click("main/rate/panel/x"));
+    }
+    rt.run_for(1.0);
+    ASSERT_TRUE(rt.find_node("main/s2")->shown_in_hierarchy());
+
+    struct Sizes {
+        std::size_t log, events, delivered;
+    };
+    auto sizes = [&] {
+        return Sizes{app.log().lines().size(), app.events().all().size(), app.ads().delivered().size()};
+    };
+    auto settle_down = [&] {
+        rt.run_for(12.0);
+        ASSERT_TRUE(app.fetch().wait_idle());
+        rt.run_frames(2);
+    };
+    std::size_t heap_at_ten = 0, files_at_ten = 0;
+    Sizes at_ten{};
+    int installs = 0;
+    for (int m = 1; m <= 60; ++m) {
+        installs += use_the_main_screen_for_a_minute(rt, m);
+        if (m == 10) {
+            settle_down();
+            heap_at_ten = heap_in_use();
+            files_at_ten = open_files();
+            at_ten = sizes();
+        }
+    }
+    settle_down();
+    const std::size_t heap_after = heap_in_use();
+    const std::size_t files_after = open_files();
+    const Sizes after = sizes();
+    app.events().remove_listener(listener);
+    app.log_hub().detach(&lines_written);
+
+    std::cout << "[ figures  ] virtual " << rt.now_seconds() << " s; written: " << lines_written.count
+              << " log lines, " << events_recorded << " host events; kept (bound " << bound << "): log "
+              << at_ten.log << " -> " << after.log << ", host events " << at_ten.events << " -> " << after.events
+              << ", ad events " << at_ten.delivered << " -> " << after.delivered << "; installs " << installs
+              << "; heap in use " << heap_at_ten << " -> " << heap_after << " bytes\n";
+
+    std::size_t errors = 0;
+    for (const auto& line : app.log().lines())
+        errors += line.level == LogLevel::error;
+    EXPECT_EQ(errors, 0u) << app.events().text();
+    EXPECT_GE(rt.now_seconds(), 3600.0);
+    EXPECT_EQ(rt.scene_index(), 2);
+    EXPECT_GE(app.events().count("ad-show"), 1u) << "the ad network stopped cycling";
+    EXPECT_GE(installs, 15);
+    // Each journal filled up, then kept only the recent entries.
+    for (const auto& [name, kept_at_ten, kept] :
+         {std::tuple{"log lines", at_ten.log, after.log}, std::tuple{"host events", at_ten.events, after.events},
+          std::tuple{"delivered ad events", at_ten.delivered, after.delivered}}) {
+        SCOPED_TRACE(name);
+        EXPECT_LE(kept_at_ten, bound);
+        EXPECT_LE(kept, bound);
+        EXPECT_GE(kept, bound - bound / 32) << "the journal never reached its bound: the soak proves nothing";
+    }
+    EXPECT_GT(lines_written.count, bound) << "fewer lines than the bound were written";
+    EXPECT_GT(events_recorded, bound) << "fewer host events than the bound were recorded";
+    EXPECT_EQ(files_after, files_at_ten);
+    EXPECT_EQ(app.fetch().counters().live, 0u);
+    EXPECT_LE(rt.routine_count(), 4u);
+    if (heap_is_measurable) {
+        EXPECT_LE(heap_after, heap_at_ten + 64 * 1024)
+            << "the heap grew by " << heap_after - heap_at_ten << " bytes in fifty minutes";
+    }
 }
 
 } // namespace

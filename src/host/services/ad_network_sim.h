@@ -9,6 +9,7 @@
 
 #include "host/runtime/frame_source.h"
 #include "host/services/host_events.h"
+#include "host/services/journal.h"
 #include "platform/ad_network.h"
 
 #include <cstdint>
@@ -90,8 +91,10 @@ public:
     void set_profile(AdProfile profile) { m_profile = std::move(profile); }
     // Events queued and not yet delivered.
     std::size_t queued() const { return m_queue.size(); }
-    // Names of the delivered events in order ("interstitial_opened", ...).
-    const std::vector<std::string>& delivered() const { return m_delivered; }
+    // Names of the delivered events in order ("interstitial_opened", ...);
+    // with a capacity, the most recent ones only.
+    const std::vector<std::string>& delivered() const { return m_delivered.entries(); }
+    void set_journal_capacity(std::size_t events) { m_delivered.set_capacity(events); }
 
 private:
     struct Scheduled {
@@ -123,7 +126,7 @@ private:
     std::vector<Scheduled> m_queue;
     std::uint64_t m_next_seq = 1;
     std::uint64_t m_next_show = 1;
-    std::vector<std::string> m_delivered;
+    Journal<std::string> m_delivered;
 
     bool m_init_called = false;
     bool m_initialized = false;

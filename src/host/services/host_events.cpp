@@ -7,8 +7,8 @@ namespace host {
 
 void HostEvents::record(std::string_view event, std::string_view value)
 {
-    m_events.push_back({m_now_us ? m_now_us() : 0, std::string(event), std::string(value)});
-    const HostEvent recorded = m_events.back();
+    const HostEvent recorded{m_now_us ? m_now_us() : 0, std::string(event), std::string(value)};
+    m_events.push_back(recorded);
     const auto listeners = m_listeners;
     for (const auto& [id, listener] : listeners)
         listener(recorded);
@@ -31,21 +31,19 @@ bool HostEvents::has(std::string_view event, std::string_view value) const { ret
 
 std::size_t HostEvents::count(std::string_view event) const
 {
-    return static_cast<std::size_t>(
-        std::count_if(m_events.begin(), m_events.end(), [&](const HostEvent& e) { return e.event == event; }));
+    return static_cast<std::size_t>(std::ranges::count_if(all(), [&](const HostEvent& e) { return e.event == event; }));
 }
 
 std::size_t HostEvents::count(std::string_view event, std::string_view value) const
 {
-    return static_cast<std::size_t>(std::count_if(m_events.begin(), m_events.end(), [&](const HostEvent& e) {
-        return e.event == event && e.value == value;
-    }));
+    return static_cast<std::size_t>(
+        std::ranges::count_if(all(), [&](const HostEvent& e) { return e.event == event && e.value == value; }));
 }
 
 std::vector<std::string> HostEvents::values(std::string_view event) const
 {
     std::vector<std::string> out;
-    for (const auto& e : m_events)
+    for (const auto& e : all())
         if (e.event == event)
             out.push_back(e.value);
     return out;
@@ -54,7 +52,7 @@ std::vector<std::string> HostEvents::values(std::string_view event) const
 std::string HostEvents::text() const
 {
     std::ostringstream out;
-    for (const auto& e : m_events) {
+    for (const auto& e : all()) {
         out << e.event;
         if (!e.value.empty())
             out << ' ' << e.value;

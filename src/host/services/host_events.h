@@ -3,6 +3,8 @@
 // can check it. Names and values are those of the trace.
 #pragma once
 
+#include "host/services/journal.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -17,6 +19,8 @@ struct HostEvent {
     std::string value;
 };
 
+// Every event, unless a capacity is set: then the most recent events only.
+// Listeners hear of every event either way.
 class HostEvents {
 public:
     using Listener = std::function<void(const HostEvent&)>;
@@ -27,7 +31,8 @@ public:
     int add_listener(Listener listener);
     void remove_listener(int id);
 
-    const std::vector<HostEvent>& all() const { return m_events; }
+    void set_capacity(std::size_t events) { m_events.set_capacity(events); }
+    const std::vector<HostEvent>& all() const { return m_events.entries(); }
     bool has(std::string_view event) const;
     bool has(std::string_view event, std::string_view value) const;
     std::size_t count(std::string_view event) const;
@@ -40,7 +45,7 @@ public:
 
 private:
     std::function<std::int64_t()> m_now_us;
-    std::vector<HostEvent> m_events;
+    Journal<HostEvent> m_events;
     std::vector<std::pair<int, Listener>> m_listeners;
     int m_next_id = 1;
 };

@@ -7,19 +7,17 @@ namespace host {
 
 bool MemoryLog::contains(std::string_view text) const
 {
-    return std::any_of(m_lines.begin(), m_lines.end(), [&](const LogLine& l) { return l.text == text; });
+    return std::ranges::any_of(lines(), [&](const LogLine& l) { return l.text == text; });
 }
 
 bool MemoryLog::contains(std::string_view text, platform::LogLevel level) const
 {
-    return std::any_of(m_lines.begin(), m_lines.end(),
-                       [&](const LogLine& l) { return l.text == text && l.level == level; });
+    return std::ranges::any_of(lines(), [&](const LogLine& l) { return l.text == text && l.level == level; });
 }
 
 std::size_t MemoryLog::count(std::string_view text) const
 {
-    return static_cast<std::size_t>(
-        std::count_if(m_lines.begin(), m_lines.end(), [&](const LogLine& l) { return l.text == text; }));
+    return static_cast<std::size_t>(std::ranges::count_if(lines(), [&](const LogLine& l) { return l.text == text; }));
 }
 
 void ConsoleLog::write(const LogLine& line)

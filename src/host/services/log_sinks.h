@@ -3,6 +3,7 @@
 // for tests, the console for people, the trace for tools.
 #pragma once
 
+#include "host/services/journal.h"
 #include "platform/log.h"
 
 #include <cstdint>
@@ -26,10 +27,12 @@ public:
     virtual void write(const LogLine& line) = 0;
 };
 
+// Every line, unless a capacity is set: then the most recent lines only.
 class MemoryLog final : public TimedLogSink {
 public:
     void write(const LogLine& line) override { m_lines.push_back(line); }
-    const std::vector<LogLine>& lines() const { return m_lines; }
+    void set_capacity(std::size_t lines) { m_lines.set_capacity(lines); }
+    const std::vector<LogLine>& lines() const { return m_lines.entries(); }
     // A line with exactly this text was written.
     bool contains(std::string_view text) const;
     bool contains(std::string_view text, platform::LogLevel level) const;
@@ -37,7 +40,7 @@ public:
     void clear() { m_lines.clear(); }
 
 private:
-    std::vector<LogLine> m_lines;
+    Journal<LogLine> m_lines;
 };
 
 // "[12.345] warning: text" on standard output (messages without the level).

@@ -1,0 +1,48 @@
+#include "front/png_writer.h"
+
+#include <SDL.h>
+#include <png.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace front {
+
+bool write_png(SDL_Surface& picture, const std::string& path, std::string& error)
+{
+    const auto fail = [&](const std::string& why) {
+        error = "cannot write " + path + ": " + why;
+        return false;
+    };
+    if (picture.w <= 0 || picture.h <= 0)
+        return fail("the picture is empty");
+
+    const int stride = picture.w * 3;
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(stride) * static_cast<std::size_t>(picture.h));
+    if (SDL_MUSTLOCK(&picture) && SDL_LockSurface(&picture) != 0)
+        return fail(SDL_GetError());
+    const int converted = SDL_ConvertPixels(picture.w, picture.h, picture.format->format, picture.pixels, picture.pitch,
+                                            SDL_PIXELFORMAT_RGB24, rgb.data(), stride);
+    if (SDL_MUSTLOCK(&picture))
+        SDL_UnlockSurface(&picture);
+    if (converted != 0)
+        return fail(SDL_GetError());
+
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(picture.w);
+    image.height = static_cast<png_uint_32>(picture.h);
+    image.format = PNG_FORMAT_RGB;
+    // No row filters and light deflate: about four times faster than the
+    // default on our screens, for files about 30 % larger.
+    image.flags = PNG_IMAGE_FLAG_FAST;
+    if (!png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), stride, nullptr)) {
+        const std::string why = image.message;
+        png_image_free(&image);
+        return fail(why);
+    }
+    return true;
+}
+
+} // namespace front

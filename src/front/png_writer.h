@@ -1,0 +1,17 @@
+// Writes a drawn picture to a PNG file, favouring speed over size: a run of
+// the tour or a script writes many full-size screenshots, and the pixels come
+// out the same whatever the compression.
+#pragma once
+
+#include <string>
+
+struct SDL_Surface;
+
+namespace front {
+
+// Any pixel format SDL converts from; the PNG is 8-bit RGB, opaque. False
+// with `error` set ("cannot write PATH: why") when it cannot be written; a
+// file left half-written is removed.
+bool write_png(SDL_Surface& picture, const std::string& path, std::string& error);
+
+} // namespace front
