@@ -20,6 +20,7 @@ import zlib
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 ASSETS = os.path.join(ROOT, "assets")
 FIXTURES = os.path.join(ROOT, "tests", "fixtures")
+PACKAGING = os.path.join(ROOT, "packaging")
 
 # Oldest date a zip header can carry; any fixed value keeps archives stable.
 ZIP_TIME = (1980, 1, 1, 0, 0, 0)
@@ -1342,11 +1343,11 @@ def iso_block(cv, cx, cy, s, top=(110, 180, 60), left=(134, 96, 67), right=(110,
         cv.polygon([(cx, cy), (cx + k, cy - s / 2), (cx + k, cy - s / 2 + g), (cx, cy + g)], shade(top, 0.7))
 
 
-def app_icon():
+def app_icon(size=192):
     f = 2
-    n = 192 * f
+    n = size * f
     cv = Canvas(n, n)
-    r = 40 * f
+    r = 40 * f * size / 192
     for y in range(n):
         t = y / (n - 1)
         inset = 0
@@ -1554,8 +1555,9 @@ shield) and `furn.mcpack` (resource pack: a small furniture sample); in each
 `.mcaddon` the behaviour pack depends on the resource pack's header uuid.
 `ddd (1).png` to `ddd (4).png` and `.png` are 64x64 RGBA character skins.
 `ui/shots/addonN_M.png` are three 960x540 screenshots per add-on,
-`ui/art/addonN.png` the 512x288 pack art, `ui/skins/skinN.png` 256x512 front
-previews of the first four skins, `ui/star_on.png` / `ui/star_off.png` 64x64
+`ui/art/addonN.png` the 512x288 pack art, `ui/skins/skin1.png` to
+`ui/skins/skin5.png` 256x512 front previews of the five skin pictures (the
+fifth is of `.png`, shown for skins 5 and 6), `ui/star_on.png` / `ui/star_off.png` 64x64
 rating stars, `ui/app_icon.png` the 192x192 launcher icon,
 `ui/splash_publisher.png` and `ui/splash_game.png` 540x960 splash screens,
 `ui/rate.png` the 900x700 rating-prompt background and `ui/gray.png` a 4x4
@@ -1575,8 +1577,8 @@ def main():
     for i, (name, pal) in enumerate(zip(skin_names, SKINS)):
         skin = make_skin(pal, random.Random("skin/%d" % i))
         write_file(out_path(ASSETS, name), skin.png())
-        if i < 4:
-            write_file(out_path(ASSETS, "ui", "skins", "skin%d.png" % (i + 1)), skin_preview(skin).png())
+        # The fifth preview is of `.png`, which skins 5 and 6 both name.
+        write_file(out_path(ASSETS, "ui", "skins", "skin%d.png" % (i + 1)), skin_preview(skin).png())
 
     for n, fns in SHOTS.items():
         for m, fn in enumerate(fns, 1):
@@ -1588,6 +1590,8 @@ def main():
     write_file(out_path(ASSETS, "ui", "star_on.png"), star_icon(True).png())
     write_file(out_path(ASSETS, "ui", "star_off.png"), star_icon(False).png())
     write_file(out_path(ASSETS, "ui", "app_icon.png"), app_icon().png())
+    # The desktop's launcher icon, installed under share/icons/hicolor.
+    write_file(out_path(PACKAGING, "addon-app.png"), app_icon(256).png())
     write_file(out_path(ASSETS, "ui", "splash_publisher.png"), splash_publisher().png())
     write_file(out_path(ASSETS, "ui", "splash_game.png"), splash_game(random.Random("splash")).png())
     write_file(out_path(ASSETS, "ui", "rate.png"), rate_background().png())

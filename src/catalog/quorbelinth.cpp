@@ -1,6 +1,7 @@
 #include "catalog/quorbelinth.h"
 
 #include <stdexcept>
+#include <variant>
 
 namespace {
 
@@ -83,7 +84,8 @@ constexpr const char* sections_ar =
 
 struct Value {
     std::string key;
-    std::string text;
+    // TESTADS is the one boolean; every other value is a text.
+    std::variant<std::string, bool> value;
 };
 
 // Declared order: colours, account, title flags, TESTADS, titles, paragraphs,
@@ -99,7 +101,7 @@ const std::vector<Value>& values()
         {"ModName1", "1"},
         {"ModName2", "1"},
         {"ModName3", "1"},
-        {"TESTADS", "false"},
+        {"TESTADS", false},
 
         {"ModName1EN", "Realistic Torch"},
         {"ModName1RU", "Реалистичный Факел"},
@@ -174,27 +176,34 @@ const Value* find(std::string_view key)
 
 const std::string& quorbelinth::get(std::string_view key)
 {
-    if (const Value* v = find(key))
-        return v->text;
-    throw std::out_of_range("catalogue has no value \"" + std::string(key) + "\"");
+    const Value* v = find(key);
+    if (!v)
+        throw std::out_of_range("catalogue has no value \"" + std::string(key) + "\"");
+    if (const auto* text = std::get_if<std::string>(&v->value))
+        return *text;
+    throw std::invalid_argument("catalogue value \"" + std::string(key) + "\" is a boolean, not a text");
 }
 
-bool quorbelinth::TESTADS()
+bool quorbelinth::TESTADS() { return std::get<bool>(find("TESTADS")->value); }
+
+bool quorbelinth::has(std::string_view key) { return find(key) != nullptr; }
+
+bool quorbelinth::has_text(std::string_view key)
 {
-    return get("TESTADS") == "true";
+    const Value* v = find(key);
+    return v && std::holds_alternative<std::string>(v->value);
 }
 
-bool quorbelinth::has(std::string_view key)
-{
-    return find(key) != nullptr;
-}
-
-const std::vector<std::pair<std::string_view, std::string_view>>& quorbelinth::entries()
+const std::vector<quorbelinth::Entry>& quorbelinth::entries()
 {
     static const auto view = [] {
-        std::vector<std::pair<std::string_view, std::string_view>> out;
-        for (const auto& v : values())
-            out.emplace_back(v.key, v.text);
+        std::vector<Entry> out;
+        for (const auto& v : values()) {
+            if (const auto* text = std::get_if<std::string>(&v.value))
+                out.push_back({v.key, std::string_view(*text)});
+            else
+                out.push_back({v.key, std::get<bool>(v.value)});
+        }
         return out;
     }();
     return view;

@@ -5,6 +5,7 @@
 #include "catalog/select_mod.h"
 #include "catalog/set_about1.h"
 #include "catalog/set_about2.h"
+#include "catalog/set_from_catalogue.h"
 #include "catalog/set_game_name.h"
 #include "catalog/set_screen.h"
 #include "catalog/set_select_mod_name.h"
@@ -21,4 +22,5 @@ void register_catalog_types(platform::TypeRegistry& registry)
     registry.add(Tarnowick::Ads::SetScreen::type_info());
     registry.add(Tarnowick::Ads::Select1024::type_info());
     registry.add(Tarnowick::Ads::SetSkinImage::type_info());
+    registry.add(SetFromCatalogue::type_info());
 }

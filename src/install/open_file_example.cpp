@@ -33,6 +33,5 @@ platform::TypeInfo OpenFileExample::type_info()
 {
     return platform::TypeBuilder<OpenFileExample>("OpenFileExample")
         .field("quad", &OpenFileExample::quad)
-        .field("downloadURL", &OpenFileExample::downloadURL)
         .build();
 }

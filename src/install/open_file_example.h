@@ -14,15 +14,15 @@
 
 class OpenFileExample : public platform::Component {
 public:
-    // The address new components start with unless a scene sets
-    // `downloadURL`; the program may set it from its settings before a scene
-    // loads.
+    // The address every new component takes: the program sets it from its
+    // settings before a scene loads. Scenes cannot name one, so a scene file
+    // can never point the download (and the hand-over) somewhere else.
     static const std::string& default_download_url();
     static void set_default_download_url(std::string url);
     static constexpr const char* builtin_download_url = "https://downloads.tarnowick.example/samples/frogGIF.gif";
 
     platform::Ref<platform::UiQuad> quad;
-    // Where the sample comes from.
+    // Where the sample comes from: fixed when the component is made.
     std::string downloadURL = default_download_url();
 
     static platform::TypeInfo type_info();

@@ -291,6 +291,23 @@ public:
         return *this;
     }
 
+    // A text field whose value `vet` checks while the scene loads: it answers
+    // why the value is refused, or "" to take it. A refused value refuses the
+    // scene, so a wrong value shows at load (and in `check`), not later.
+    TypeBuilder& field(std::string name, std::string C::*member, std::function<std::string(const std::string&)> vet)
+    {
+        field(std::move(name), member);
+        m_info.fields.back().set = [member, vet = std::move(vet)](Component& c, const FieldValue& v) -> std::string {
+            if (!std::holds_alternative<std::string>(v))
+                return "expects a text";
+            if (auto why = vet(std::get<std::string>(v)); !why.empty())
+                return why;
+            static_cast<C&>(c).*member = std::get<std::string>(v);
+            return {};
+        };
+        return *this;
+    }
+
     TypeBuilder& operation(std::string name, void (C::*method)())
     {
         m_info.operations.push_back(

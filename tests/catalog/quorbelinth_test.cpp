@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <stdexcept>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -58,12 +60,38 @@ TEST(Catalogue, HoldsSixtyFourValuesInTheDeclaredOrder)
         expected.push_back("Skin" + std::to_string(n));
 
     std::vector<std::string> keys;
-    for (const auto& [key, text] : quorbelinth::entries()) {
+    std::vector<std::string> booleans;
+    for (const auto& [key, value] : quorbelinth::entries()) {
         keys.emplace_back(key);
-        EXPECT_EQ(text, quorbelinth::get(key)) << key;
+        if (const auto* text = std::get_if<std::string_view>(&value)) {
+            EXPECT_TRUE(quorbelinth::has_text(key)) << key;
+            EXPECT_EQ(*text, quorbelinth::get(key)) << key;
+        } else {
+            booleans.emplace_back(key);
+        }
     }
     EXPECT_EQ(expected.size(), quorbelinth::value_count);
     EXPECT_EQ(keys, expected);
+    EXPECT_EQ(booleans, std::vector<std::string>{"TESTADS"});
+}
+
+TEST(Catalogue, TestAdsIsABooleanThatNoTextReaderCanTakeForAText)
+{
+    const auto& entries = quorbelinth::entries();
+    const auto at = std::find_if(entries.begin(), entries.end(), [](const auto& e) { return e.key == "TESTADS"; });
+    ASSERT_NE(at, entries.end());
+    ASSERT_TRUE(std::holds_alternative<bool>(at->value));
+    EXPECT_EQ(std::get<bool>(at->value), quorbelinth::TESTADS());
+    EXPECT_FALSE(quorbelinth::TESTADS());
+
+    EXPECT_TRUE(quorbelinth::has("TESTADS"));
+    EXPECT_FALSE(quorbelinth::has_text("TESTADS"));
+    try {
+        (void)quorbelinth::get("TESTADS");
+        ADD_FAILURE() << "TESTADS read as a text";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_NE(std::string(e.what()).find("\"TESTADS\" is a boolean"), std::string::npos) << e.what();
+    }
 }
 
 TEST(Catalogue, FixedValuesAreExactBlanksIncluded)
@@ -113,6 +141,7 @@ TEST(Catalogue, AnUnknownKeyIsAnErrorNamingTheKey)
 {
     for (const char* key : {"NoSuchKey", "buttoncolor", "ModName4EN", "AboutModeFR1", ""}) {
         EXPECT_FALSE(quorbelinth::has(key)) << key;
+        EXPECT_FALSE(quorbelinth::has_text(key)) << key;
         try {
             (void)quorbelinth::get(key);
             ADD_FAILURE() << "no error for \"" << key << "\"";

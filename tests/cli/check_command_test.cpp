@@ -112,6 +112,117 @@ TEST(CheckCommand, FailsNamingTheFaultOnABrokenCopy)
     }
 }
 
+// ---- uuids across the shipped archives
+
+// The manifest entries of an archive on disk, by pack folder ("..._RP").
+std::map<std::string, std::string> manifest_entries(const std::string& archive)
+{
+    std::map<std::string, std::string> out;
+    int error = 0;
+    zip_t* z = zip_open(archive.c_str(), ZIP_RDONLY, &error);
+    if (!z)
+        return out;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
+        const fs::path name = zip_get_name(z, static_cast<zip_uint64_t>(i), 0);
+        if (name.filename() == "manifest.json")
+            out[name.parent_path().string()] = name.string();
+    }
+    zip_discard(z);
+    return out;
+}
+
+std::string folder_ending(const std::string& archive, const std::string& suffix)
+{
+    for (const auto& [folder, entry] : manifest_entries(archive))
+        if (folder.size() >= suffix.size() && folder.compare(folder.size() - suffix.size(), suffix.size(), suffix) == 0)
+            return folder;
+    ADD_FAILURE() << archive << " has no pack folder ending in " << suffix;
+    return {};
+}
+
+// The only pack folder of a .mcpack.
+std::string only_folder(const std::string& archive) { return manifest_entries(archive).begin()->first; }
+
+nlohmann::json read_manifest(const std::string& archive, const std::string& folder)
+{
+    int error = 0;
+    zip_t* z = zip_open(archive.c_str(), ZIP_RDONLY, &error);
+    zip_file_t* f = zip_fopen(z, (folder + "/manifest.json").c_str(), 0);
+    std::string text;
+    char chunk[4096];
+    for (zip_int64_t n; f && (n = zip_fread(f, chunk, sizeof chunk)) > 0;)
+        text.append(chunk, static_cast<std::size_t>(n));
+    if (f)
+        zip_fclose(f);
+    zip_discard(z);
+    return nlohmann::json::parse(text);
+}
+
+void write_manifest(const std::string& archive, const std::string& folder, const nlohmann::json& manifest)
+{
+    int error = 0;
+    zip_t* z = zip_open(archive.c_str(), 0, &error);
+    ASSERT_TRUE(z) << archive;
+    const std::string text = manifest.dump(2);
+    zip_source_t* s = zip_source_buffer(z, text.data(), text.size(), 0);
+    ASSERT_GE(zip_file_add(z, (folder + "/manifest.json").c_str(), s, ZIP_FL_OVERWRITE), 0) << zip_strerror(z);
+    ASSERT_EQ(zip_close(z), 0);
+}
+
+TEST(CheckCommand, NamesBothPlacesOfAUuidRepeatedAcrossTheShippedArchives)
+{
+    const std::string torch = "1_Realistic_Torch.mcaddon", lighting = "2_Dynamic Lighting RTX.mcaddon",
+                      shield = "3_Vildia.mcpack", furniture = "furn.mcpack";
+    struct Case {
+        const char* what;
+        // Copies a uuid over another; answers the places the fault line names.
+        std::function<std::vector<std::string>(const test::TempDir&)> apply;
+    };
+    const auto at = [](const test::TempDir& d, const std::string& archive) { return d / ("assets/" + archive); };
+    const std::vector<Case> cases = {
+        {"a behaviour pack's module with the resource pack's module uuid",
+         [&](const test::TempDir& d) -> std::vector<std::string> {
+             const auto rp = folder_ending(at(d, lighting), "_RP"), bp = folder_ending(at(d, lighting), "_BP");
+             auto m = read_manifest(at(d, lighting), bp);
+             m["modules"][0]["uuid"] = read_manifest(at(d, lighting), rp)["modules"][0]["uuid"];
+             write_manifest(at(d, lighting), bp, m);
+             return {lighting + ": " + bp + "/manifest.json modules[0].uuid",
+                     lighting + ": " + rp + "/manifest.json modules[0].uuid"};
+         }},
+        {"a module with another archive's header uuid",
+         [&](const test::TempDir& d) -> std::vector<std::string> {
+             const auto rp = folder_ending(at(d, torch), "_RP"), bp = folder_ending(at(d, lighting), "_BP");
+             auto m = read_manifest(at(d, lighting), bp);
+             m["modules"][0]["uuid"] = read_manifest(at(d, torch), rp)["header"]["uuid"];
+             write_manifest(at(d, lighting), bp, m);
+             return {lighting + ": " + bp + "/manifest.json modules[0].uuid repeats " + torch + ": " + rp +
+                     "/manifest.json header.uuid"};
+         }},
+        {"the furniture sample with another pack's header uuid",
+         [&](const test::TempDir& d) -> std::vector<std::string> {
+             const auto own = only_folder(at(d, furniture)), other = only_folder(at(d, shield));
+             auto m = read_manifest(at(d, furniture), own);
+             m["header"]["uuid"] = read_manifest(at(d, shield), other)["header"]["uuid"];
+             write_manifest(at(d, furniture), own, m);
+             return {furniture + ": " + own + "/manifest.json header.uuid repeats " + shield + ": " + other +
+                     "/manifest.json header.uuid"};
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir dir;
+        test::copy_shipped(dir);
+        const auto named = c.apply(dir);
+        auto run = check(dir);
+        EXPECT_EQ(run.status, 1) << run.out;
+        // Each archive on its own is still sound: only the check across them sees it.
+        const auto faults = fault_lines(run.out);
+        ASSERT_EQ(faults.size(), 1u) << run.out;
+        for (const auto& place : named)
+            EXPECT_NE(faults.front().find(place), std::string::npos) << place << "\n" << run.out;
+    }
+}
+
 // ---- the pack rules, on archives built here
 
 nlohmann::json manifest(const std::string& uuid, const std::string& module_uuid, const std::string& type)

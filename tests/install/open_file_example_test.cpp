@@ -17,6 +17,8 @@ namespace {
 
 const std::string kSample = std::string("GIF89a\x01\x00\x01\x00", 10) + std::string(300, '\x7f');
 const platform::Color kGreen{0.0f, 1.0f, 0.0f, 1.0f};
+constexpr const char* kScene = R"({"name": "main", "children": [{"name": "q", "quad": {"color": "#FFFFFF"}}],
+    "components": [{"type": "OpenFileExample", "fields": {"quad": "main/q"}}]})";
 
 std::string read_file(const std::string& path)
 {
@@ -49,12 +51,13 @@ protected:
         host.reset();
     }
 
+    // The address comes from the program's setting, never from the scene.
     void load(const std::string& url)
     {
-        ASSERT_TRUE(host->load(R"({"name": "main", "children": [{"name": "q", "quad": {"color": "#FFFFFF"}}],
-          "components": [{"type": "OpenFileExample", "fields": {"quad": "main/q", "downloadURL": ")" +
-                               url + R"("}}]})"))
-            << host->log_text();
+        OpenFileExample::set_default_download_url(url);
+        const bool loaded = host->load(kScene);
+        OpenFileExample::set_default_download_url(OpenFileExample::builtin_download_url);
+        ASSERT_TRUE(loaded) << host->log_text();
     }
     void press()
     {
@@ -125,19 +128,29 @@ TEST_F(SampleScreen, TwoQuickPressesFetchWriteAndOpenTwice)
     EXPECT_EQ(read_file(sample_path()), kSample);
 }
 
-TEST_F(SampleScreen, ASceneThatNamesNoAddressUsesTheProgramsDefault)
+TEST_F(SampleScreen, TheAddressIsFixedWhenTheComponentIsMadeAndNoSceneCanNameOne)
 {
     EXPECT_EQ(OpenFileExample::default_download_url(), OpenFileExample::builtin_download_url);
-    OpenFileExample::set_default_download_url(server.url("/samples/frog.gif"));
-    const bool loaded = host->load(
-        R"({"name": "main", "children": [{"name": "q", "quad": {}}],
-            "components": [{"type": "OpenFileExample", "fields": {"quad": "main/q"}}]})");
-    OpenFileExample::set_default_download_url(OpenFileExample::builtin_download_url);
-    ASSERT_TRUE(loaded) << host->log_text();
-
+    load(server.url("/samples/frog.gif"));
+    // A later change of the setting reaches new components only.
+    OpenFileExample::set_default_download_url(server.url("/samples/gone.gif"));
     press();
     finish_fetches();
-    EXPECT_EQ(read_file(sample_path()), kSample);
+    OpenFileExample::set_default_download_url(OpenFileExample::builtin_download_url);
+    EXPECT_EQ(read_file(sample_path()), kSample) << host->log_text();
+
+    // A scene that names the address is refused like any unknown field, and
+    // the scene that was there stays.
+    const std::string elsewhere = server.url("/samples/gone.gif");
+    EXPECT_FALSE(host->load(R"({"name": "other", "children": [{"name": "q", "quad": {}}],
+        "components": [{"type": "OpenFileExample", "fields": {"quad": "other/q", "downloadURL": ")" +
+                            elsewhere + R"("}}]})"));
+    const auto lines = host->lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().level, platform::LogLevel::error);
+    EXPECT_NE(lines.back().text.find("OpenFileExample has no field \"downloadURL\""), std::string::npos)
+        << lines.back().text;
+    EXPECT_TRUE(host->runtime().find_node("main/q"));
 }
 
 TEST_F(SampleScreen, AnUnreachableAddressLogsOneMessageAndStillTurnsGreen)
