@@ -13,7 +13,7 @@ namespace {
 bool same(const cli::ScriptCommand& a, const cli::ScriptCommand& b)
 {
     return a.kind == b.kind && a.source == b.source && a.seconds == b.seconds && a.count == b.count &&
-           a.dy == b.dy && a.path == b.path && a.text == b.text && a.event == b.event &&
+           a.dy == b.dy && a.x == b.x && a.y == b.y && a.path == b.path && a.text == b.text && a.event == b.event &&
            a.has_value == b.has_value && a.ad == b.ad && a.root == b.root;
 }
 

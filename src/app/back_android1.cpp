@@ -1,20 +1,28 @@
 #include "app/back_android1.h"
 
+#include "app/controller.h"
 #include "platform/services.h"
+
+bool back_key_pressed()
+{
+    // The back key only means "go back" where the platform has one.
+    auto kind = platform::services().app().platform_kind();
+    if (kind != platform::PlatformKind::android && kind != platform::PlatformKind::windows_editor)
+        return false;
+    return platform::services().input().back_key_down();
+}
 
 void backAndroid1::on_frame()
 {
-    // The back key only means "go back" where the platform has one: the
-    // phone, and the editor on Windows standing in for it.
-    auto kind = platform::services().app().platform_kind();
-    if (kind != platform::PlatformKind::android && kind != platform::PlatformKind::windows_editor)
-        return;
-    if (platform::services().input().back_key_down())
+    if (back_key_pressed())
         NotAd(NumberScene);
 }
 
 void backAndroid1::NotAd(platform::Ref<platform::UiNode> scene)
 {
+    // The user has moved on: a paid switch still waiting for its
+    // interstitial must not pull them back later.
+    Tarnowick::Ads::Controller::note_switch();
     for (auto* screen : {&s1, &s2, &s3, &s4, &s5, &s6, &s7, &s8, &s9, &s10})
         (*screen)->set_shown(false);
     scene->set_shown(true);

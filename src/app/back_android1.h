@@ -8,6 +8,10 @@
 #include "platform/registry.h"
 #include "platform/ui.h"
 
+// The back key went down in this frame, on a platform that has one: the
+// phone, and the editor on Windows standing in for it.
+bool back_key_pressed();
+
 class backAndroid1 : public platform::Component {
 public:
     // The screen shown when the back key is pressed.

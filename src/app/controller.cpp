@@ -13,6 +13,7 @@ namespace Tarnowick::Ads {
 bool Controller::interIsShow = false;
 bool Controller::isDown = false;
 bool Controller::LoadA = false;
+std::uint64_t Controller::m_switch_generation = 0;
 
 // --- wiring to the ad controller
 
@@ -85,14 +86,14 @@ void Controller::hide_all_screens()
 
 void Controller::Back(platform::Ref<platform::UiNode> scene)
 {
-    ++m_switch_generation;
+    note_switch();
     hide_all_screens();
     scene->set_shown(true);
 }
 
 void Controller::LoadScene(platform::Ref<platform::UiNode> scene)
 {
-    ++m_switch_generation;
+    note_switch();
     interIsShow = false;
     if (ads) {
         _ISController->ShowInterstitial();
@@ -107,7 +108,7 @@ void Controller::LoadScene(platform::Ref<platform::UiNode> scene)
 platform::StepRoutine Controller::loadScene(platform::Ref<platform::UiNode> sc)
 {
     const std::uint64_t generation = m_switch_generation;
-    auto closed = platform::wait_until([this, generation] {
+    auto closed = platform::wait_until([generation] {
         return interIsShow || generation != m_switch_generation;
     });
     co_await closed;
@@ -129,7 +130,7 @@ void Controller::LoadingFile()
         isDown = true;
         Back(s10);
     } else {
-        ++m_switch_generation;
+        note_switch();
         for (auto* screen : {&s1, &s2, &s3, &s4, &s5, &s6, &s7})
             (*screen)->set_shown(false);
         s8->set_shown(true);

@@ -26,6 +26,11 @@ public:
     // The next install press goes to the reward gate.
     static bool LoadA;
 
+    // A screen switch was made somewhere (here, or by the back key): a paid
+    // switch still waiting for its interstitial is dropped. Process-wide, as
+    // the back key's component has no reference to this controller.
+    static void note_switch() { ++m_switch_generation; }
+
     // True: the next LoadScene call shows an interstitial first.
     bool ads = false;
     platform::Ref<SaveSkin> saveskin;
@@ -70,7 +75,8 @@ private:
     // The routine of a paid switch whose interstitial never closed must not
     // fire after a later switch: each switch request takes a new generation,
     // and a waiting routine whose generation is no longer current gives up.
-    std::uint64_t m_switch_generation = 0;
+    // Only ever compared for equality, so no test needs to reset it.
+    static std::uint64_t m_switch_generation;
 };
 
 } // namespace Tarnowick::Ads

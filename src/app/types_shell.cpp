@@ -1,6 +1,7 @@
 #include "app/all_types.h"
 
 #include "app/back_android1.h"
+#include "app/back_android_scene.h"
 #include "app/load_notad.h"
 #include "app/set_splash_name.h"
 #include "app/sp.h"
@@ -15,4 +16,5 @@ void register_shell_types(platform::TypeRegistry& registry)
     registry.add(SetSplashName::type_info());
     registry.add(load_notad::type_info());
     registry.add(backAndroid1::type_info());
+    registry.add(backAndroidScene::type_info());
 }

@@ -1,5 +1,6 @@
 #include "cli/script.h"
 
+#include "front/layout.h"
 #include "platform/app_info.h"
 
 #include <charconv>
@@ -258,9 +259,25 @@ bool parse_script_line(std::string_view line, ScriptCommand& c, bool& is_command
         }
         return in.end(error);
     }
-    if (name == "back" || name == "tap" || name == "pause" || name == "resume" || name == "dump") {
+    if (name == "tap") {
+        c.kind = CommandKind::tap;
+        if (in.at_end())
+            return true;
+        c.kind = CommandKind::tap_at;
+        std::string x, y;
+        if (!in.word(x, error) || !in.word(y, error) || !number(x, c.x) || !number(y, c.y) || !std::isfinite(c.x) ||
+            !std::isfinite(c.y)) {
+            error = "tap needs nothing, or a point X Y in canvas units";
+            return false;
+        }
+        if (!(c.x >= 0 && c.x < front::canvas_width && c.y >= 0 && c.y < front::canvas_height)) {
+            error = "tap X Y needs a point on the 1080 x 1920 canvas";
+            return false;
+        }
+        return in.end(error);
+    }
+    if (name == "back" || name == "pause" || name == "resume" || name == "dump") {
         c.kind = name == "back"    ? CommandKind::back
-                 : name == "tap"   ? CommandKind::tap
                  : name == "pause" ? CommandKind::pause
                  : name == "resume" ? CommandKind::resume
                                     : CommandKind::dump;

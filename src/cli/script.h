@@ -15,6 +15,7 @@ enum class CommandKind {
     click,
     back,
     tap,
+    tap_at,
     drag,
     language,
     ad,
@@ -42,6 +43,7 @@ struct ScriptCommand {
     double seconds = 0;     // wait
     int count = 0;          // frames; scene index for expect scene
     float dy = 0;           // drag
+    float x = 0, y = 0;     // tap at: a point on the canvas, y downward
     std::string path;       // node path; file name below its root; screenshot file
     std::string text;       // expect text/log/host value; language code
     std::string event;      // expect host: the event kind

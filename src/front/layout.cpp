@@ -50,20 +50,22 @@ std::vector<host::Node*> nodes_at(const host::Scene& scene, float x, float y)
     return out;
 }
 
-host::Node* button_at(const host::Scene& scene, float x, float y)
+SceneHit hit_at(const host::Scene& scene, float x, float y)
 {
     for (auto* node : nodes_at(scene, x, y)) {
         if (node->button_part())
-            return node;
+            return {node, node};
         if (node->image_part() || node->raw_image_part() || node->quad_part()) {
             for (auto* up = node->parent(); up; up = up->parent())
                 if (up->button_part())
-                    return up;
-            return nullptr;
+                    return {node, up};
+            return {node, nullptr};
         }
     }
-    return nullptr;
+    return {};
 }
+
+host::Node* button_at(const host::Scene& scene, float x, float y) { return hit_at(scene, x, y).button; }
 
 namespace ad_layout {
 

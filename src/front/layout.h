@@ -48,10 +48,18 @@ CanvasRect canvas_rect(const host::Node& node);
 // last (topmost) first.
 std::vector<host::Node*> nodes_at(const host::Scene& scene, float x, float y);
 
-// The button a press at the point is for: the topmost shown node there that
-// is a button or draws a picture or colour decides; a picture inside a button
-// is its button's, a picture outside any button (a modal backdrop) holds the
-// press back. Labels and bare nodes let it through. Null: no button.
+// What a press at the point meets in the scene. The topmost shown node there
+// that is a button or draws a picture or colour decides (`taker`); labels and
+// bare nodes let the press through. A picture inside a button is its
+// button's; a picture outside any button (a modal backdrop) holds the press
+// back, so `button` is null while `taker` names the backdrop.
+struct SceneHit {
+    host::Node* taker = nullptr;
+    host::Node* button = nullptr;
+};
+SceneHit hit_at(const host::Scene& scene, float x, float y);
+
+// The button a press at the point is for (hit_at's button). Null: no button.
 host::Node* button_at(const host::Scene& scene, float x, float y);
 
 // Ad overlays, in canvas units.

@@ -1,21 +1,54 @@
 #include "front/pointer_input.h"
 
-#include "front/layout.h"
-#include "host/host.h"
-
 #include <cmath>
+#include <sstream>
 
 namespace front {
 namespace {
 
-bool fullscreen_ad(host::Host& host) { return host.ads().showing() != host::ShowingAd::none; }
-
-bool on_banner(host::Host& host, float x, float y)
+std::string point_text(float x, float y)
 {
-    return host.ads().banner_displayed() && ad_layout::banner(host.ads().banner_position()).contains(x, y);
+    std::ostringstream out;
+    out << "(" << x << ", " << y << ")";
+    return out.str();
 }
 
 } // namespace
+
+PressTarget press_target(host::Host& host, float x, float y)
+{
+    PressTarget target;
+    auto& ads = host.ads();
+    target.ad = ads.showing();
+    if (target.ad != host::ShowingAd::none) {
+        target.taker = ad_layout::close_button().contains(x, y) ? PressTaker::ad_close_button : PressTaker::fullscreen_ad;
+        return target;
+    }
+    // The banner lies over the scene: what is under it cannot be reached.
+    if (ads.banner_displayed() && ad_layout::banner(ads.banner_position()).contains(x, y)) {
+        target.taker = PressTaker::banner;
+        return target;
+    }
+    if (const auto* scene = host.runtime().scene())
+        target.hit = hit_at(*scene, x, y);
+    return target;
+}
+
+std::string taker_name(const PressTarget& target)
+{
+    switch (target.taker) {
+    case PressTaker::fullscreen_ad:
+    case PressTaker::ad_close_button:
+        return target.ad == host::ShowingAd::rewarded ? "the rewarded video" : "the interstitial";
+    case PressTaker::banner:
+        return "the banner";
+    case PressTaker::scene:
+        break;
+    }
+    if (target.hit.button)
+        return target.hit.button->path();
+    return target.hit.taker ? target.hit.taker->path() : std::string();
+}
 
 void PointerInput::pointer_down(float x, float y)
 {
@@ -24,25 +57,22 @@ void PointerInput::pointer_down(float x, float y)
     m_down = true;
     m_down_x = m_last_x = x;
     m_down_y = m_last_y = y;
-    if (fullscreen_ad(m_host)) {
-        m_on_ad_close = ad_layout::close_button().contains(x, y);
-        return;
-    }
-    // The banner lies over the scene: what is under it cannot be reached.
-    if (on_banner(m_host, x, y))
+    const auto target = press_target(m_host, x, y);
+    m_on_ad_close = target.taker == PressTaker::ad_close_button;
+    if (target.taker != PressTaker::scene)
         return;
     const auto* scene = m_host.runtime().scene();
     if (!scene)
         return;
     for (auto* node : nodes_at(*scene, x, y))
         m_drag_candidates.push_back(node->path());
-    if (auto* button = button_at(*scene, x, y))
-        m_pressed = button->path();
+    if (target.hit.button)
+        m_pressed = target.hit.button->path();
 }
 
 void PointerInput::pointer_move(float x, float y)
 {
-    if (!m_down || m_on_ad_close || fullscreen_ad(m_host))
+    if (!m_down || m_on_ad_close || m_host.ads().showing() != host::ShowingAd::none)
         return;
     if (!m_dragging) {
         if (std::hypot(x - m_down_x, y - m_down_y) < drag_threshold)
@@ -80,14 +110,13 @@ void PointerInput::pointer_up(float x, float y)
 {
     if (!m_down)
         return;
+    const auto target = press_target(m_host, x, y);
     if (m_on_ad_close) {
-        if (ad_layout::close_button().contains(x, y))
+        if (target.taker == PressTaker::ad_close_button)
             m_host.ads().close();
-    } else if (!m_pressed.empty() && !m_dragging && !fullscreen_ad(m_host)) {
-        const auto* scene = m_host.runtime().scene();
-        const auto* button = scene ? button_at(*scene, x, y) : nullptr;
-        if (button && button->path() == m_pressed && !on_banner(m_host, x, y))
-            m_host.runtime().click(m_pressed);
+    } else if (!m_pressed.empty() && !m_dragging && target.taker == PressTaker::scene && target.hit.button &&
+               target.hit.button->path() == m_pressed) {
+        m_host.runtime().click(m_pressed);
     }
     cancel();
 }
@@ -100,6 +129,39 @@ void PointerInput::cancel()
     m_pressed.clear();
     m_drag_candidates.clear();
     m_drag_target.clear();
+}
+
+void PointerInput::tap(float x, float y)
+{
+    pointer_down(x, y);
+    pointer_up(x, y);
+}
+
+bool PointerInput::tap_button(std::string_view path, std::string* error)
+{
+    auto fail = [&](std::string why) {
+        if (error)
+            *error = std::move(why);
+        return false;
+    };
+    const std::string name(path);
+    auto node = m_host.runtime().find_node(path);
+    if (!node)
+        return fail("no node at " + name);
+    if (!node->shown_in_hierarchy())
+        return fail(name + " is not shown");
+    if (!node->button_part())
+        return fail(name + " is not a button");
+    const auto r = canvas_rect(*node);
+    if (!(r.w > 0 && r.h > 0))
+        return fail(name + " has no area on the screen to tap");
+    const float x = r.x + r.w / 2, y = r.y + r.h / 2;
+    const auto target = press_target(m_host, x, y);
+    // A shown button holds its own centre, so some node always takes the tap.
+    if (target.taker != PressTaker::scene || target.hit.button != node.get())
+        return fail(taker_name(target) + " covers it at " + point_text(x, y));
+    tap(x, y);
+    return true;
 }
 
 } // namespace front

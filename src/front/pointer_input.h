@@ -2,17 +2,35 @@
 // is a click, a press that moves is a drag over what lies under it, every
 // press is the primary pointer going down, and while a full-screen ad shows
 // only its close button answers. Positions are in canvas units, so the
-// window and the tests drive it alike.
+// window, `play` and the tests drive it alike.
 #pragma once
 
+#include "front/layout.h"
+#include "host/host.h"
+
 #include <string>
+#include <string_view>
 #include <vector>
 
-namespace host {
-class Host;
-}
-
 namespace front {
+
+// What a press at a point reaches, in the order the screen stacks them: a
+// full-screen ad over everything (only its close button answers), the banner
+// strip over the scene, then the scene's own hit test.
+enum class PressTaker { fullscreen_ad, ad_close_button, banner, scene };
+
+struct PressTarget {
+    PressTaker taker = PressTaker::scene;
+    host::ShowingAd ad = host::ShowingAd::none; // the full-screen ad up, if any
+    SceneHit hit;                               // PressTaker::scene only
+};
+
+PressTarget press_target(host::Host& host, float x, float y);
+
+// The one that takes the press, as a person would name it: "the
+// interstitial", "the rewarded video", "the banner" or a node path; empty
+// when nothing does.
+std::string taker_name(const PressTarget& target);
 
 class PointerInput {
 public:
@@ -23,6 +41,14 @@ public:
     void pointer_up(float x, float y);
     // The pointer left the window or the window lost it: nothing is clicked.
     void cancel();
+
+    // A press and release at one point, as a finger taps.
+    void tap(float x, float y);
+    // A tap at the centre of the button at `path`, where a finger aims. False
+    // with the reason, and no tap, when the node is missing, hidden, no button
+    // or of no area, or when something else would take the tap there
+    // ("main/rate/grey covers it at (540, 1510)").
+    bool tap_button(std::string_view path, std::string* error = nullptr);
 
     // The button drawn pressed; empty when none is held.
     const std::string& pressed_button() const { return m_pressed; }

@@ -2,6 +2,7 @@
 // key, only on its going down, only for components whose node is shown.
 #include "app/back_android1.h"
 #include "platform/app_info.h"
+#include "support/temp_dir.h"
 #include "support/test_host.h"
 
 #include <gtest/gtest.h>
@@ -158,6 +159,62 @@ TEST(BackKey, TwoShownComponentsBothSwitchInTheSameFrameAndTheLastOneDecides)
         host.runtime().press_back();
         host.frames(1);
         EXPECT_EQ(shown_screens(host), c.after_press);
+    }
+}
+
+// On a phone a full-screen ad takes the back key: the screen under it stays,
+// and the key reaches the app again once the ad is gone.
+TEST(BackKey, AFullScreenAdOwnsTheKeyWhileItShows)
+{
+    for (const char* kind : {"interstitial", "rewarded"}) {
+        SCOPED_TRACE(kind);
+        TestHost host;
+        ASSERT_TRUE(host.load(kScreens)) << host.log_text();
+        auto& ads = host.host().ads();
+        ads.init("key", {});
+        const bool interstitial = std::string(kind) == "interstitial";
+        interstitial ? ads.load_interstitial() : ads.load_rewarded();
+        host.frames(2);
+        interstitial ? ads.show_interstitial() : ads.show_rewarded();
+        ASSERT_NE(ads.showing(), host::ShowingAd::none);
+
+        EXPECT_EQ(host.host().press_back(), host::BackKeyTaker::fullscreen_ad);
+        host.frames(2);
+        EXPECT_EQ(shown_screens(host), "s2");
+        EXPECT_NE(ads.showing(), host::ShowingAd::none) << "the ad plays on";
+
+        ASSERT_TRUE(ads.close());
+        host.frames(2);
+        ASSERT_EQ(ads.showing(), host::ShowingAd::none);
+        EXPECT_EQ(host.host().press_back(), host::BackKeyTaker::app);
+        host.frames(1);
+        EXPECT_EQ(shown_screens(host), "s1");
+    }
+}
+
+// Scenes without screens of their own go back by loading a scene.
+TEST(BackKey, OnASceneWithoutScreensLoadsTheSceneToReturnTo)
+{
+    const PlatformCase cases[] = {
+        {platform::PlatformKind::android, "2"},
+        {platform::PlatformKind::windows_editor, "2"},
+        {platform::PlatformKind::linux, "5"},
+        {platform::PlatformKind::ios, "5"},
+    };
+    test::TempDir dir;
+    test::write_file(dir / "guide.json", R"({"name": "guide",
+        "components": [{"type": "backAndroidScene", "fields": {"NumberScene": 2}}]})");
+    test::write_file(dir / "catalogue.json", R"({"name": "main"})");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(platform::platform_name(c.kind)));
+        TestHost host(on_platform(c.kind));
+        host.runtime().set_scene_list({{2, dir / "catalogue.json"}, {5, dir / "guide.json"}});
+        ASSERT_TRUE(host.runtime().load_scene(5)) << host.log_text();
+        host.frames(2);
+        EXPECT_EQ(host.runtime().scene_index(), 5) << "no key, no load";
+        host.host().press_back();
+        host.frames(1);
+        EXPECT_EQ(std::to_string(host.runtime().scene_index()), c.after_press) << host.log_text();
     }
 }
 

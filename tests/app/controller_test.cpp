@@ -22,7 +22,7 @@ namespace {
 
 // The main scene as the controller expects it: s1 up, the other screens,
 // the banner backdrop and the notice hidden; controller, ad controller and
-// skin export on the root, which stays shown.
+// skin export on the root, which stays shown, and a back key to s2 beside it.
 constexpr const char* kMainScene = R"({
   "name": "main",
   "components": [
@@ -46,7 +46,11 @@ constexpr const char* kMainScene = R"({
     {"name": "s8", "shown": false}, {"name": "s9", "shown": false}, {"name": "s10", "shown": false},
     {"name": "backAds", "shown": false},
     {"name": "toast", "shown": false, "label": {"text": ""}},
-    {"name": "skinToast", "shown": false, "label": {"text": ""}}
+    {"name": "skinToast", "shown": false, "label": {"text": ""}},
+    {"name": "backKey", "components": [{"type": "backAndroid1", "fields": {
+       "NumberScene": "main/s2",
+       "s1": "main/s1", "s2": "main/s2", "s3": "main/s3", "s4": "main/s4", "s5": "main/s5",
+       "s6": "main/s6", "s7": "main/s7", "s8": "main/s8", "s9": "main/s9", "s10": "main/s10"}}]}
   ]})";
 
 constexpr double kStartUp = 15.2;
@@ -194,6 +198,13 @@ TEST_F(ScreenController, AStaleSwitchIsDroppedWhenALaterSwitchWasMade)
         {"a plain switch, then an interstitial shown elsewhere",
          [](ScreenControllerTest& f) {
              f.ctrl().Back(f.node("main/s2"));
+             f.isc().ShowInterstitial();
+         },
+         "s2"},
+        {"a switch by the back key, then an interstitial shown elsewhere",
+         [](ScreenControllerTest& f) {
+             f.h->host().press_back();
+             f.h->frames(1);
              f.isc().ShowInterstitial();
          },
          "s2"},

@@ -47,6 +47,7 @@ TEST(ScriptParser, EachCommandLineIsReadWithItsArguments)
         {"  click   main/s3/install   ", CommandKind::click, "main/s3/install", ""},
         {"back", CommandKind::back, "", ""},
         {"tap", CommandKind::tap, "", ""},
+        {"tap 540 1650", CommandKind::tap_at, "", ""},
         {"pause", CommandKind::pause, "", ""},
         {"resume", CommandKind::resume, "", ""},
         {"dump", CommandKind::dump, "", ""},
@@ -81,6 +82,10 @@ TEST(ScriptParser, NumbersAdActionsFileRootsAndHostEventsAreTakenApart)
     EXPECT_DOUBLE_EQ(parse_ok("wait 0").seconds, 0.0);
     EXPECT_EQ(parse_ok("frames 3").count, 3);
     EXPECT_EQ(parse_ok("expect scene 21").count, 21);
+    auto tap = parse_ok("tap 0 1919.5");
+    EXPECT_FLOAT_EQ(tap.x, 0.0f);
+    EXPECT_FLOAT_EQ(tap.y, 1919.5f);
+    EXPECT_EQ(parse_ok("tap").kind, CommandKind::tap) << "a bare tap stays the pointer going down";
     auto drag = parse_ok("drag main/s3/shots -40.5");
     EXPECT_EQ(drag.path, "main/s3/shots");
     EXPECT_FLOAT_EQ(drag.dy, -40.5f);
@@ -123,6 +128,13 @@ TEST(ScriptParser, BadLinesAreRefusedWithAReason)
         {"click", "click needs a node path"},
         {"click a b", "unexpected text after the command"},
         {"back now", "unexpected text after the command"},
+        {"tap 540", "tap needs nothing, or a point X Y"},
+        {"tap left top", "tap needs nothing, or a point X Y"},
+        {"tap 540 nan", "tap needs nothing, or a point X Y"},
+        {"tap 540 1650 1", "unexpected text after the command"},
+        {"tap -1 100", "tap X Y needs a point on the 1080 x 1920 canvas"},
+        {"tap 1080 100", "tap X Y needs a point on the 1080 x 1920 canvas"},
+        {"tap 100 1920", "tap X Y needs a point on the 1080 x 1920 canvas"},
         {"drag main/s3", "drag needs a node path and a vertical movement"},
         {"drag main/s3 up", "drag needs a node path and a vertical movement"},
         {"language klingon", "not a known language code"},

@@ -3,6 +3,7 @@
 #include "front/layout.h"
 #include "front/pointer_input.h"
 #include "catalog/scroll_image.h"
+#include "install/open_file_example.h"
 #include "support/test_host.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +34,9 @@ const char* buttons_scene = R"({"name": "main", "rect": [0, 0, 1080, 1920],
        "button": {"calls": [{"path": "main", "type": "CloseRat", "op": "Open"}]}},
       {"name": "shield", "rect": [500, 1000, 500, 200], "image": {"color": "#00000001"}},
       {"name": "rat", "rect": [0, 1500, 100, 100], "image": {}},
-      {"name": "grey", "rect": [200, 1500, 100, 100], "image": {}}]})";
+      {"name": "grey", "rect": [200, 1500, 100, 100], "image": {}},
+      {"name": "flat", "rect": [600, 1700, 0, 40], "image": {"color": "#808080"},
+       "button": {"calls": [{"path": "main", "type": "CloseRat", "op": "Open"}]}}]})";
 
 struct ClickCase {
     const char* what;
@@ -80,6 +83,44 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// A tap aimed at a button: at the centre of its rectangle, through the same
+// hit test, and refused with what takes the tap instead.
+struct AimCase {
+    const char* path;
+    bool over_shown;
+    std::string error; // empty: the tap is made
+    bool opens_store;
+    bool closes_prompt;
+};
+
+TEST(Pointer, TapAtAButtonHitsItsCentreOrNamesWhatCoversIt)
+{
+    const AimCase cases[] = {
+        {"main/over", true, "", false, true},
+        {"main/under", true, "main/over covers it at (400, 300)", false, false},
+        {"main/under", false, "", true, false},
+        {"main/covered", true, "", true, false},
+        {"main/blocked", true, "main/shield covers it at (750, 1100)", false, false},
+        {"main/over", false, "main/over is not shown", false, false},
+        {"main/note", true, "main/note is not a button", false, false},
+        {"main/nothing", true, "no node at main/nothing", false, false},
+        {"main/flat", true, "main/flat has no area on the screen to tap", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + (c.over_shown ? "" : ", the upper button hidden"));
+        TestHost t;
+        ASSERT_TRUE(t.load(buttons_scene)) << t.log_text();
+        t.runtime().find_node("main/over")->set_shown(c.over_shown);
+        front::PointerInput input(t.host());
+
+        std::string error;
+        EXPECT_EQ(input.tap_button(c.path, &error), c.error.empty());
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(t.events().count("open-url"), c.opens_store ? 1u : 0u) << t.events().text();
+        EXPECT_EQ(!t.runtime().find_node("main/rat")->shown_self(), c.closes_prompt);
+    }
+}
+
 TEST(Pointer, ReleaseElsewhereOrADragClicksNothing)
 {
     TestHost t;
@@ -103,11 +144,13 @@ TEST(Pointer, ReleaseElsewhereOrADragClicksNothing)
 TEST(Pointer, AnyPressIsThePrimaryPointerGoingDownForTheSampleScreen)
 {
     TestHost t;
-    ASSERT_TRUE(t.load(R"({"name": "main", "rect": [0, 0, 1080, 1920],
-        "components": [{"type": "OpenFileExample",
-                        "fields": {"quad": "main/quad", "downloadURL": "no-such-sample.gif"}}],
-        "children": [{"name": "quad", "rect": [0, 0, 1080, 1920], "quad": {"color": "#FF0000"}}]})"))
-        << t.log_text();
+    // Nothing to fetch from the web: the press is what is tested.
+    OpenFileExample::set_default_download_url("no-such-sample.gif");
+    const bool loaded = t.load(R"({"name": "main", "rect": [0, 0, 1080, 1920],
+        "components": [{"type": "OpenFileExample", "fields": {"quad": "main/quad"}}],
+        "children": [{"name": "quad", "rect": [0, 0, 1080, 1920], "quad": {"color": "#FF0000"}}]})");
+    OpenFileExample::set_default_download_url(OpenFileExample::builtin_download_url);
+    ASSERT_TRUE(loaded) << t.log_text();
     auto quad = t.runtime().find_node("main/quad")->quad_part();
     front::PointerInput input(t.host());
     t.frames(2);
@@ -152,6 +195,8 @@ const char* ad_scene = R"({"name": "main", "rect": [0, 0, 1080, 1920],
       {"name": "s1", "rect": [0, 0, 1080, 1920]},
       {"name": "s2", "shown": false, "rect": [0, 0, 1080, 1920]},
       {"name": "store", "rect": [0, 0, 1080, 1920],
+       "button": {"calls": [{"path": "main", "type": "CloseRat", "op": "Open"}]}},
+      {"name": "top", "rect": [0, 0, 1080, 100],
        "button": {"calls": [{"path": "main", "type": "CloseRat", "op": "Open"}]}},
       {"name": "rat", "image": {}}, {"name": "grey", "image": {}},
       {"name": "backAds", "shown": false}]})";
@@ -223,6 +268,37 @@ TEST(Pointer, ClosingARewardedVideoEarlyForfeitsTheReward)
     EXPECT_TRUE(t.events().has("ad-closed", "rewarded")) << t.events().text();
     EXPECT_TRUE(delivered(t, "rewarded_closed"));
     EXPECT_FALSE(delivered(t, "rewarded_rewarded"));
+}
+
+TEST(Pointer, ATapAimedUnderAnAdIsRefusedNamingTheAd)
+{
+    struct Case {
+        const char* what;
+        const char* path;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"interstitial", "main/store", "the interstitial covers it at (540, 960)"},
+        {"rewarded", "main/store", "the rewarded video covers it at (540, 960)"},
+        {"banner", "main/top", "the banner covers it at (540, 50)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestHost t(long_ads());
+        ASSERT_TRUE(t.load(ad_scene)) << t.log_text();
+        const std::string what = c.what;
+        if (what == "banner") {
+            t.run(15.2);
+            ASSERT_TRUE(t.host().ads().banner_displayed());
+        } else {
+            show_ad(t, what == "rewarded" ? AdKind::rewarded : AdKind::interstitial);
+        }
+        front::PointerInput input(t.host());
+        std::string error;
+        EXPECT_FALSE(input.tap_button(c.path, &error));
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(t.events().count("open-url"), 0u);
+    }
 }
 
 TEST(Pointer, BannerStripCoversTheSceneUnderIt)

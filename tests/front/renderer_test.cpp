@@ -7,9 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#include <stb/stb_image.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -455,6 +461,65 @@ TEST(Screenshot, WritesAPngOfTheRequestedSize)
         };
         EXPECT_EQ(be32(16), c.width);
         EXPECT_EQ(be32(20), c.height);
+    }
+}
+
+// The PNG is written for speed, never at the cost of a pixel: read back by a
+// decoder of its own, it is the frame that was drawn, at the full size and at
+// an odd one (rows of three-byte pixels that are not a multiple of four).
+TEST(Screenshot, ThePngHoldsExactlyThePixelsDrawn)
+{
+    TestHostOptions options;
+    options.scenes_dir = std::string(ADDON_SOURCE_DIR) + "/scenes";
+    TestHost t(options);
+    std::filesystem::copy(ADDON_SOURCE_DIR "/assets", t.asset_dir(), std::filesystem::copy_options::recursive);
+    LoadFile::A = false;
+    ASSERT_TRUE(t.runtime().load_scene(2)) << t.log_text();
+    t.run(16.0); // the main screen: pictures, shaded text, the banner strip
+
+    struct Size {
+        int width, height;
+    };
+    for (const auto size : {Size{1080, 1920}, Size{333, 591}}) {
+        SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+        front::Renderer r(t.asset_dir(), size.width, size.height);
+        ASSERT_TRUE(r.ok()) << r.error();
+        r.draw(t.host());
+        const std::string path = t.data_dir() + "/shot.png";
+        std::string error;
+        ASSERT_TRUE(r.save_png(path, error)) << error;
+
+        int width = 0, height = 0, channels = 0;
+        std::unique_ptr<stbi_uc, decltype(&stbi_image_free)> decoded(
+            stbi_load(path.c_str(), &width, &height, &channels, 3), &stbi_image_free);
+        ASSERT_TRUE(decoded) << stbi_failure_reason();
+        ASSERT_EQ(width, size.width);
+        ASSERT_EQ(height, size.height);
+        EXPECT_EQ(channels, 3) << "an opaque picture needs no alpha";
+
+        std::size_t differing = 0, colours_seen = 0;
+        std::string first;
+        std::vector<bool> seen(1u << 24);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const stbi_uc* p = decoded.get() + (static_cast<std::size_t>(y) * width + x) * 3;
+                const Rgb read{p[0], p[1], p[2]};
+                const Rgb drawn = r.pixel(x, y);
+                const std::size_t key = std::size_t{drawn.r} << 16 | std::size_t{drawn.g} << 8 | drawn.b;
+                if (!seen[key]) {
+                    seen[key] = true;
+                    ++colours_seen;
+                }
+                if (read.r == drawn.r && read.g == drawn.g && read.b == drawn.b)
+                    continue;
+                if (differing++ == 0)
+                    first = "(" + std::to_string(x) + ", " + std::to_string(y) + "): drawn " + text_of(drawn) +
+                            ", in the file " + text_of(read);
+            }
+        }
+        EXPECT_EQ(differing, 0u) << "pixels that differ, the first at " << first;
+        // A frame of a few flat colours would let a lossy writer pass.
+        EXPECT_GT(colours_seen, 1000u);
     }
 }
 
