@@ -9,9 +9,9 @@ preset="${1:-default}"
 packages=(
   cmake g++ make pkg-config
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev
+  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libpng-dev
   libcurl4-openssl-dev nlohmann-json3-dev libcpp-httplib-dev libstb-dev libzip-dev
-  fonts-dejavu-core xdg-utils
+  fonts-dejavu-core xdg-utils dpkg-dev desktop-file-utils
 )
 if [ "${ADDON_WITH_FUZZ:-0}" = 1 ]; then
   packages+=(clang-14 libclang-rt-14-dev)

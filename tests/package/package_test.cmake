@@ -1,0 +1,178 @@
+# Installs the build into a fresh prefix and runs the installed program from
+# another folder; runs a copy of the binary from outside the source tree; then
+# builds the Debian package and checks its files and computed dependencies.
+#   cmake -DBUILD_DIR=build -DAPP=addon-app -DSOURCE_DIR=src -DWORK=dir
+#         -DCPACK=cpack -DWINDOW=ON|OFF -P package_test.cmake
+# WINDOW says whether the program was built with its desktop window, and so
+# links SDL and draws with the DejaVu font.
+cmake_minimum_required(VERSION 3.25)
+
+foreach(var BUILD_DIR APP SOURCE_DIR WORK CPACK WINDOW)
+  if(NOT DEFINED ${var})
+    message(FATAL_ERROR "package_test.cmake needs -D${var}=...")
+  endif()
+endforeach()
+
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}/home")
+
+# Runs the program at EXE from / with a home of its own, so that nothing is
+# found through the working folder and nothing is written outside WORK.
+# Fails unless it exits 0; leaves its standard output in OUT.
+function(run_from_root what exe)
+  execute_process(
+    COMMAND "${CMAKE_COMMAND}" -E env "HOME=${WORK}/home" "XDG_DATA_HOME=${WORK}/home/data"
+            "XDG_PICTURES_DIR=${WORK}/home/pictures" "${exe}" ${ARGN}
+    WORKING_DIRECTORY /
+    RESULT_VARIABLE rc
+    OUTPUT_VARIABLE out
+    ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${what}: ${exe} ${ARGN} exited with ${rc}\n${out}\n${err}")
+  endif()
+  set(OUT "${out}" PARENT_SCOPE)
+endfunction()
+
+# `check` names the asset folder it verified: it must be the expected one,
+# not whatever else the program could have found.
+function(expect_assets_from what dir)
+  if(NOT OUT MATCHES "ok +asset folder ([^\n]*)\n")
+    message(FATAL_ERROR "${what}: check named no asset folder:\n${OUT}")
+  endif()
+  if(NOT CMAKE_MATCH_1 STREQUAL "${dir}")
+    message(FATAL_ERROR "${what}: check used ${CMAKE_MATCH_1}, expected ${dir}")
+  endif()
+endfunction()
+
+function(expect_files what listing)
+  foreach(file ${ARGN})
+    string(FIND "${listing}" "${file}" at)
+    if(at EQUAL -1)
+      message(FATAL_ERROR "${what} lacks ${file}:\n${listing}")
+    endif()
+  endforeach()
+endfunction()
+
+# --- Installed into a prefix --------------------------------------------------
+set(prefix "${WORK}/prefix")
+execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}"
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "cmake --install exited with ${rc}\n${out}\n${err}")
+endif()
+file(GLOB_RECURSE installed LIST_DIRECTORIES false RELATIVE "${prefix}" "${prefix}/*")
+string(JOIN "\n" installed_text ${installed})
+expect_files("the installed prefix" "${installed_text}"
+  bin/addon-app
+  share/addon-app/scenes/scenes.json
+  share/addon-app/scenes/main.json
+  "share/addon-app/assets/1_Realistic_Torch.mcaddon"
+  "share/addon-app/assets/ddd (1).png"
+  share/addon-app/assets/ui/app_icon.png
+  share/applications/addon-app.desktop
+  share/icons/hicolor/256x256/apps/addon-app.png)
+if(installed_text MATCHES "README|addon_tests")
+  message(FATAL_ERROR "the installed prefix holds files that are not the program's:\n${installed_text}")
+endif()
+
+find_program(DESKTOP_FILE_VALIDATE desktop-file-validate)
+if(DESKTOP_FILE_VALIDATE)
+  execute_process(COMMAND "${DESKTOP_FILE_VALIDATE}" "${prefix}/share/applications/addon-app.desktop"
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0 OR NOT "${out}${err}" STREQUAL "")
+    message(FATAL_ERROR "desktop-file-validate does not pass the desktop entry:\n${out}${err}")
+  endif()
+else()
+  message("desktop-file-validate is not installed (desktop-file-utils): the desktop entry is not validated")
+endif()
+
+run_from_root("the installed program" "${prefix}/bin/addon-app" check)
+expect_assets_from("the installed program" "${prefix}/share/addon-app/assets")
+file(MAKE_DIRECTORY "${WORK}/play")
+run_from_root("the installed program" "${prefix}/bin/addon-app"
+  --data "${WORK}/play/data" --gallery "${WORK}/play/gallery" --language en
+  play "${CMAKE_CURRENT_LIST_DIR}/installed.play")
+
+# --- A copy of the binary outside the source tree -----------------------------
+# It finds the tree it was configured from. The folder is outside WORK, which
+# lies inside the build tree and so inside the source tree for a build there.
+string(RANDOM LENGTH 12 tag)
+set(outside "/tmp/addon-app-copy-${tag}")
+file(MAKE_DIRECTORY "${outside}")
+file(COPY "${APP}" DESTINATION "${outside}")
+get_filename_component(app_name "${APP}" NAME)
+execute_process(
+  COMMAND "${CMAKE_COMMAND}" -E env "HOME=${WORK}/home" "${outside}/${app_name}" check
+  WORKING_DIRECTORY / RESULT_VARIABLE rc OUTPUT_VARIABLE copy_out ERROR_VARIABLE copy_err)
+file(REMOVE_RECURSE "${outside}")
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "a copy outside the source tree: check exited with ${rc}\n${copy_out}\n${copy_err}")
+endif()
+set(OUT "${copy_out}")
+file(REAL_PATH "${SOURCE_DIR}/assets" source_assets)
+expect_assets_from("a copy outside the source tree" "${source_assets}")
+
+# --- The Debian package -------------------------------------------------------
+find_program(DPKG_DEB dpkg-deb)
+find_program(DPKG_SHLIBDEPS dpkg-shlibdeps)
+if(NOT DPKG_DEB OR NOT DPKG_SHLIBDEPS)
+  message(FATAL_ERROR "dpkg-deb and dpkg-shlibdeps are needed to build the package: install dpkg-dev")
+endif()
+
+execute_process(COMMAND "${CPACK}" -G DEB --config "${BUILD_DIR}/CPackConfig.cmake" -B "${WORK}/package"
+  WORKING_DIRECTORY "${WORK}" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "cpack -G DEB exited with ${rc}\n${out}\n${err}")
+endif()
+file(GLOB debs "${WORK}/package/*.deb")
+list(LENGTH debs deb_count)
+if(NOT deb_count EQUAL 1)
+  message(FATAL_ERROR "cpack made ${deb_count} packages, expected one:\n${out}")
+endif()
+
+foreach(field Package Maintainer Description Depends)
+  execute_process(COMMAND "${DPKG_DEB}" -f "${debs}" ${field}
+    RESULT_VARIABLE rc OUTPUT_VARIABLE value OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT rc EQUAL 0 OR value STREQUAL "")
+    message(FATAL_ERROR "the package has no ${field} field")
+  endif()
+  set(field_${field} "${value}")
+endforeach()
+if(NOT field_Package STREQUAL "addon-app")
+  message(FATAL_ERROR "the package is named ${field_Package}, expected addon-app")
+endif()
+if(field_Description MATCHES "\n")
+  message(FATAL_ERROR "the description is more than one line:\n${field_Description}")
+endif()
+# Each library the program links, as dpkg-shlibdeps computes it from the
+# binary, and the font the window draws with.
+set(dependencies "libc6" "libstdc\\+\\+6" "libcurl[0-9a-z-]*" "libzip[0-9]+")
+if(WINDOW)
+  list(APPEND dependencies "libsdl2-2\\.0-0" "libsdl2-ttf-2\\.0-0" "libsdl2-image-2\\.0-0" "libpng16-16"
+                           "fonts-dejavu-core")
+endif()
+foreach(dependency ${dependencies})
+  if(NOT ", ${field_Depends}," MATCHES ", ${dependency}( \\([^)]*\\))?,")
+    message(FATAL_ERROR "the package does not depend on ${dependency}: Depends: ${field_Depends}")
+  endif()
+endforeach()
+
+execute_process(COMMAND "${DPKG_DEB}" -c "${debs}" RESULT_VARIABLE rc OUTPUT_VARIABLE listing)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "dpkg-deb -c cannot list the package")
+endif()
+expect_files("the package" "${listing}"
+  " ./usr/bin/addon-app\n"
+  " ./usr/share/addon-app/scenes/scenes.json\n"
+  " ./usr/share/addon-app/assets/2_Dynamic Lighting RTX.mcaddon\n"
+  " ./usr/share/addon-app/assets/.png\n"
+  " ./usr/share/applications/addon-app.desktop\n"
+  " ./usr/share/icons/hicolor/256x256/apps/addon-app.png\n")
+
+# The packaged files, unpacked, run as they would from /usr.
+execute_process(COMMAND "${DPKG_DEB}" -x "${debs}" "${WORK}/unpacked" RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "dpkg-deb -x cannot unpack the package")
+endif()
+run_from_root("the packaged program" "${WORK}/unpacked/usr/bin/addon-app" check)
+expect_assets_from("the packaged program" "${WORK}/unpacked/usr/share/addon-app/assets")
