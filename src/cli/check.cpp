@@ -1,6 +1,7 @@
 #include "cli/check.h"
 
 #include "catalog/quorbelinth.h"
+#include "cli/folder_check.h"
 #include "host/host.h"
 
 #include <nlohmann/json.hpp>
@@ -124,8 +125,9 @@ void check_scenes(const host::Settings& settings, const platform::TypeRegistry& 
 {
     const fs::path list = fs::path(settings.scenes_dir) / "scenes.json";
     std::error_code ec;
-    if (settings.scenes_dir.empty() || !fs::is_regular_file(list, ec)) {
-        out.push_back(line(false, "scene list", "no scenes.json in " + (settings.scenes_dir.empty() ? std::string("(no scene folder)") : settings.scenes_dir)));
+    // The same rule every run starts with.
+    if (auto unusable = unusable_scene_folder(settings.scenes_dir)) {
+        out.push_back(line(false, "scene list", *unusable));
         return;
     }
     // A host of its own, in a scratch folder, so that loading the scenes
@@ -342,14 +344,67 @@ std::vector<std::string> check_pack_archive(const std::string& bytes, bool addon
     return faults;
 }
 
+std::vector<UuidPlace> pack_uuids(const std::string& bytes)
+{
+    std::vector<UuidPlace> places;
+    ZipEntries zip;
+    std::string error;
+    if (!read_zip(bytes, zip, error))
+        return places; // the archive's own check names why
+    for (const auto& [name, data] : zip.files) {
+        if (fs::path(name).filename() != "manifest.json")
+            continue;
+        const auto m = nlohmann::json::parse(data, nullptr, /*allow_exceptions=*/false);
+        if (!m.is_object())
+            continue;
+        if (m.contains("header") && m["header"].is_object() && m["header"].contains("uuid") &&
+            m["header"]["uuid"].is_string())
+            places.push_back({name, "header.uuid", m["header"]["uuid"].get<std::string>()});
+        if (!m.contains("modules") || !m["modules"].is_array())
+            continue;
+        for (std::size_t i = 0; i < m["modules"].size(); ++i) {
+            const auto& mod = m["modules"][i];
+            if (mod.is_object() && mod.contains("uuid") && mod["uuid"].is_string())
+                places.push_back({name, "modules[" + std::to_string(i) + "].uuid", mod["uuid"].get<std::string>()});
+        }
+    }
+    return places;
+}
+
+std::vector<std::string> repeated_uuids(const std::vector<ArchiveUuids>& archives)
+{
+    struct First {
+        const ArchiveUuids* archive;
+        const UuidPlace* place;
+    };
+    std::map<std::string, First> first;
+    std::vector<std::string> repeats;
+    for (const auto& archive : archives) {
+        for (const auto& place : archive.places) {
+            auto [at, fresh] = first.try_emplace(place.uuid, First{&archive, &place});
+            if (fresh)
+                continue;
+            const auto& [earlier_archive, earlier] = at->second;
+            // Repeats inside one manifest, and two headers of one archive, are
+            // named by that archive's own check already.
+            const bool same_archive = earlier_archive == &archive;
+            if (same_archive && (earlier->manifest == place.manifest ||
+                                 (earlier->field == "header.uuid" && place.field == "header.uuid")))
+                continue;
+            repeats.push_back(archive.archive + ": " + place.manifest + " " + place.field + " repeats " +
+                              earlier_archive->archive + ": " + earlier->manifest + " " + earlier->field);
+        }
+    }
+    return repeats;
+}
+
 std::vector<CheckLine> check_app(const host::Settings& settings, const platform::TypeRegistry& registry)
 {
     std::vector<CheckLine> out;
     const fs::path assets(settings.assets_dir);
     std::error_code ec;
-    if (settings.assets_dir.empty() || !fs::is_directory(assets, ec))
-        out.push_back(line(false, "asset folder", settings.assets_dir.empty() ? "none found (--assets DIR)"
-                                                                                : settings.assets_dir + " is not a folder"));
+    if (auto unusable = unusable_asset_folder(settings.assets_dir))
+        out.push_back(line(false, "asset folder", *unusable));
     else
         out.push_back(line(true, "asset folder " + settings.assets_dir));
 
@@ -362,6 +417,7 @@ std::vector<CheckLine> check_app(const host::Settings& settings, const platform:
     packs.push_back({"sample", "furn.mcpack"});
     for (const char* key : {"Skin1", "Skin2", "Skin3", "Skin4", "Skin5", "Skin6"})
         skins.push_back({key, quorbelinth::get(key)});
+    std::vector<ArchiveUuids> uuids; // of the archives read, in the order above
 
     for (const auto& item : packs) {
         const std::string what = item.name + " (" + item.key + ")";
@@ -378,6 +434,14 @@ std::vector<CheckLine> check_app(const host::Settings& settings, const platform:
         auto faults = check_pack_archive(bytes, addon);
         out.push_back(faults.empty() ? line(true, what + " is a sound " + (addon ? ".mcaddon" : ".mcpack"))
                                      : line(false, what, join(faults)));
+        uuids.push_back({item.name, pack_uuids(bytes)});
+    }
+    // The game tells packs apart by uuid alone: one shared between two
+    // archives makes it refuse the second import or mix the two up.
+    if (!uuids.empty()) {
+        const auto repeats = repeated_uuids(uuids);
+        out.push_back(repeats.empty() ? line(true, "every pack and module uuid is unique across the archives")
+                                      : line(false, "pack and module uuids", join(repeats)));
     }
     // Skin5 and Skin6 name the same file: check it once, under both keys.
     std::vector<std::pair<std::string, std::string>> skin_keys; // name, keys; in catalogue order

@@ -32,4 +32,21 @@ std::vector<std::string> check_manifest(const std::string& json_text, std::strin
 // The fault of a skin picture, empty when it is a 64 x 64 RGBA PNG.
 std::string check_skin_png(const std::string& bytes);
 
+// Where a pack archive declares a uuid: a header or a module of one manifest.
+struct UuidPlace {
+    std::string manifest; // the entry, such as "Torch_BP/manifest.json"
+    std::string field;    // "header.uuid" or "modules[N].uuid"
+    std::string uuid;
+};
+struct ArchiveUuids {
+    std::string archive; // its file name in the asset folder
+    std::vector<UuidPlace> places;
+};
+// Every header and module uuid of one archive's bytes (none when it cannot be read).
+std::vector<UuidPlace> pack_uuids(const std::string& bytes);
+// Each uuid that stands in a second place across the archives, naming both
+// places ("B.mcaddon: BP/manifest.json modules[0].uuid repeats A.mcaddon:
+// RP/manifest.json header.uuid"); empty when every uuid is unique.
+std::vector<std::string> repeated_uuids(const std::vector<ArchiveUuids>& archives);
+
 } // namespace cli

@@ -3,6 +3,8 @@
 #include "ads/is_controller.h"
 #include "app/all_types.h"
 #include "cli/check.h"
+#include "cli/exit_status.h"
+#include "cli/folder_check.h"
 #include "cli/player.h"
 #include "cli/script.h"
 #include "cli/tour.h"
@@ -14,12 +16,15 @@
 #include "front/window.h"
 #endif
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <iterator>
 #include <span>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,7 +34,8 @@ std::string_view addon_app_version();
 namespace cli {
 namespace {
 
-constexpr int kUsageError = 2;
+constexpr int kUsageError = exit_code(ExitStatus::usage_error);
+constexpr int kCouldNotStart = exit_code(ExitStatus::could_not_start);
 
 std::string usage()
 {
@@ -38,44 +44,67 @@ std::string usage()
            "  (none)         open the window when one can be had, otherwise run the headless tour\n"
            "  play SCRIPT    run headless on virtual time, driven by SCRIPT ('-' reads standard input)\n"
            "  check          verify the asset folder and the scenes, one line per check\n"
-           "  tour           run the headless tour\n" +
-           host::settings_usage();
+           "  tour           run the headless tour (from scene 0, with --ads default --dt 1/60)\n" +
+           host::settings_usage() +
+           "Exit status:\n"
+           "  0  success\n"
+           "  1  an expect of the script, a check or a step of the tour failed\n"
+           "  2  a usage, setting or script error\n"
+           "  3  the app could not start: the asset or scene folder cannot be used, the data\n"
+           "     folder cannot be made, the first scene does not load, or the window cannot open\n";
 }
 
-bool read_script(const std::string& file, std::string& text, std::string& error)
+int error(int status, const std::string& why)
+{
+    std::cerr << error_prefix << why << std::endl;
+    return status;
+}
+
+// The whole script, or why it cannot be had in the system's own words: a
+// folder opens like a file and only fails on reading.
+bool read_script(const std::string& file, std::string& text, std::string& why)
 {
     if (file == "-") {
         text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
         return true;
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = "cannot read the script " + file;
+    auto fail = [&](int number) {
+        why = "cannot read the script " + file + ": " + std::strerror(number);
         return false;
+    };
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return fail(errno);
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    text.clear();
+    char chunk[16384];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n == 0)
+            return true;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return fail(errno);
+        }
+        text.append(chunk, static_cast<std::size_t>(n));
     }
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    text = buffer.str();
-    return true;
 }
 
 int play(host::Settings settings, const std::vector<std::string>& positional)
 {
-    if (positional.size() != 2) {
-        std::cerr << "addon-app play needs exactly one script (see --help)" << std::endl;
-        return kUsageError;
-    }
+    if (positional.size() != 2)
+        return error(kUsageError, "play needs exactly one script (see --help)");
     const std::string& file = positional[1];
-    std::string text, error;
-    if (!read_script(file, text, error)) {
-        std::cerr << error << std::endl;
-        return kUsageError;
-    }
+    std::string text, why;
+    if (!read_script(file, text, why))
+        return error(kUsageError, why);
     Script script;
-    if (!parse_script(text, file == "-" ? "<stdin>" : file, script, error)) {
-        std::cerr << error << std::endl;
-        return kUsageError;
-    }
+    if (!parse_script(text, file == "-" ? "<stdin>" : file, script, why))
+        return error(kUsageError, why);
     if (!settings.opener_given)
         settings.opener = host::OpenerMode::record;
     return play_script(settings, app_type_registry(), script, std::cout, std::cerr);
@@ -89,12 +118,14 @@ int open_window(host::Settings settings)
         settings.opener = host::OpenerMode::system;
     std::error_code ec;
     std::filesystem::create_directories(settings.data_dir, ec);
+    if (ec)
+        return error(kCouldNotStart, "cannot make the data folder " + settings.data_dir + ": " + ec.message());
     try {
-        host::Host app(std::move(settings), app_type_registry(), {host::TimeMode::real_time, host::ConsoleOutput::on});
-        return front::run_window(app);
+        host::Host app(std::move(settings), app_type_registry(), host::HostOptions::window());
+        // The window says on its own line what kept it from running.
+        return front::run_window(app) == 0 ? 0 : kCouldNotStart;
     } catch (const host::HostError& e) {
-        std::cerr << "addon-app: " << e.what() << std::endl;
-        return kUsageError;
+        return error(kUsageError, e.what());
     }
 }
 #endif
@@ -121,12 +152,10 @@ int main_entry(int argc, char** argv)
 {
     host::Settings settings;
     std::vector<std::string> positional;
-    std::string error;
+    std::string why;
     std::span<char*> args(argv + (argc > 0 ? 1 : 0), argc > 0 ? static_cast<std::size_t>(argc - 1) : 0);
-    if (!host::parse_settings(args, settings, positional, error)) {
-        std::cerr << "addon-app: " << error << std::endl;
-        return kUsageError;
-    }
+    if (!host::parse_settings(args, settings, positional, why))
+        return error(kUsageError, why);
     // Settings the app's components take as their process-wide defaults; a
     // scene may still name its own.
     Tarnowick::Ads::ISController::set_default_app_key(settings.ad_key);
@@ -144,31 +173,34 @@ int main_entry(int argc, char** argv)
         if (verb == "play")
             return play(std::move(settings), positional);
         if (verb == "check") {
-            if (positional.size() != 1) {
-                std::cerr << "addon-app check takes no arguments (see --help)" << std::endl;
-                return kUsageError;
-            }
+            if (positional.size() != 1)
+                return error(kUsageError, "check takes no arguments (see --help)");
             return run_check(settings, app_type_registry(), std::cout);
         }
         if (verb.empty() || verb == "tour") {
-            if (positional.size() > 1) {
-                std::cerr << "addon-app " << verb << " takes no arguments (see --help)" << std::endl;
-                return kUsageError;
-            }
+            if (positional.size() > 1)
+                return error(kUsageError, "tour takes no arguments (see --help)");
+            // The window and the tour alike need the folders: say so before a
+            // window opens on nothing or a folder is made for a tour that cannot run.
+            if (auto unusable = unusable_folder(settings))
+                return error(kCouldNotStart, *unusable);
+            if (verb.empty()) {
+                std::string no_window;
 #if defined(ADDON_HAVE_FRONT)
-            if (verb.empty() && front::display_available())
-                return open_window(std::move(settings));
+                const auto display = front::display_available();
+                if (display.available)
+                    return open_window(std::move(settings));
+                no_window = display.reason;
 #endif
-            if (verb.empty())
-                std::cout << "No window here: running the headless tour." << std::endl;
+                std::cout << "No window here" << (no_window.empty() ? "" : " (" + no_window + ")")
+                          << ": running the headless tour." << std::endl;
+            }
             return run_tour(std::move(settings), app_type_registry(), std::cout,
                             {flag_given(args, "data"), flag_given(args, "gallery")});
         }
-        std::cerr << "addon-app: unknown verb " << verb << " (see --help)" << std::endl;
-        return kUsageError;
+        return error(kUsageError, "unknown verb " + verb + " (see --help)");
     } catch (const std::exception& e) {
-        std::cerr << "addon-app: " << e.what() << std::endl;
-        return kUsageError;
+        return error(kUsageError, e.what());
     }
 }
 

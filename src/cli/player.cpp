@@ -1,5 +1,7 @@
 #include "cli/player.h"
 
+#include "cli/exit_status.h"
+#include "cli/folder_check.h"
 #include "cli/node_dump.h"
 
 #if defined(ADDON_HAVE_FRONT)
@@ -82,8 +84,10 @@ PlayResult ScriptPlayer::play(const Script& script)
 {
     PlayResult result;
     for (const auto& command : script.commands)
-        if (!run(script, command, result))
+        if (!run(script, command, result)) {
+            result.line = command.line;
             return result;
+        }
     m_out << script.file << ": passed (" << script.commands.size() << " commands, " << std::fixed
           << std::setprecision(3) << m_host.runtime().now_seconds() << " s of app time)" << std::endl;
     return result;
@@ -113,15 +117,18 @@ bool ScriptPlayer::run(const Script& script, const ScriptCommand& c, PlayResult&
         break;
     case CommandKind::click: {
         std::string why;
-        if (!runtime.click(c.path, &why))
+        if (!m_pointer.tap_button(c.path, &why))
             return script_error("click " + c.path + ": " + why);
         break;
     }
     case CommandKind::back:
-        runtime.press_back();
+        m_host.press_back();
         break;
     case CommandKind::tap:
         runtime.press_pointer();
+        break;
+    case CommandKind::tap_at:
+        m_pointer.tap(c.x, c.y);
         break;
     case CommandKind::drag: {
         std::string why;
@@ -219,17 +226,23 @@ bool ScriptPlayer::run(const Script& script, const ScriptCommand& c, PlayResult&
 }
 
 int play_script(const host::Settings& settings, const platform::TypeRegistry& registry, const Script& script,
-                std::ostream& out, std::ostream& err)
+                std::ostream& out, std::ostream& err, PlayResult* outcome)
 {
+    auto stop = [&err](ExitStatus status, const std::string& why) {
+        err << error_prefix << why << std::endl;
+        return exit_code(status);
+    };
     try {
+        // Before anything is made: a run that cannot start leaves nothing behind.
+        if (auto why = unusable_folder(settings))
+            return stop(ExitStatus::could_not_start, *why);
         // The app's private folder exists on a phone before the app first runs.
         if (!settings.data_dir.empty()) {
             std::error_code ec;
             std::filesystem::create_directories(settings.data_dir, ec);
-            if (ec) {
-                err << "cannot make the data folder " << settings.data_dir << ": " << ec.message() << std::endl;
-                return static_cast<int>(PlayStatus::script_error);
-            }
+            if (ec)
+                return stop(ExitStatus::could_not_start,
+                            "cannot make the data folder " + settings.data_dir + ": " + ec.message());
         }
         host::Host app(settings, registry, {host::TimeMode::virtual_time, host::ConsoleOutput::on});
         // Host events beside the log lines, so a person reading along sees what the app did.
@@ -243,29 +256,31 @@ int play_script(const host::Settings& settings, const platform::TypeRegistry& re
             ~Unlisten() { events.remove_listener(id); }
         } unlisten{app.events(), listener};
 
-        if (app.runtime().scene_list().empty()) {
-            err << "no scenes: " << (settings.scenes_dir.empty() ? std::string("no scene folder found (--scenes DIR)")
-                                                                 : settings.scenes_dir + "/scenes.json lists none")
-                << std::endl;
-            return static_cast<int>(PlayStatus::script_error);
-        }
-        if (!app.load_first_scene()) {
-            err << "scene " << settings.first_scene << " could not be loaded" << std::endl;
-            return static_cast<int>(PlayStatus::script_error);
-        }
+        const auto& scenes = app.runtime().scene_list();
+        if (scenes.empty())
+            return stop(ExitStatus::could_not_start, "the scene folder " + settings.scenes_dir +
+                                                         " cannot be used: its scenes.json names no scene");
+        if (!scenes.count(settings.first_scene))
+            return stop(ExitStatus::usage_error, "--scene " + std::to_string(settings.first_scene) +
+                                                     ": the scene list names no such scene");
+        if (!app.load_first_scene())
+            return stop(ExitStatus::could_not_start, "the first scene, " + std::to_string(settings.first_scene) +
+                                                         " (" + scenes.at(settings.first_scene) +
+                                                         "), could not be loaded");
         ScriptPlayer player(app, out);
         auto result = player.play(script);
         if (result.status != PlayStatus::passed)
-            err << result.message << std::endl;
+            err << error_prefix << result.message << std::endl;
         if (auto* trace = app.trace())
             trace->flush();
+        if (outcome)
+            *outcome = result;
         return result.exit_code();
     } catch (const host::HostError& e) {
-        err << e.what() << std::endl;
+        return stop(ExitStatus::usage_error, e.what());
     } catch (const std::exception& e) {
-        err << "the run stopped: " << e.what() << std::endl;
+        return stop(ExitStatus::usage_error, std::string("the run stopped: ") + e.what());
     }
-    return static_cast<int>(PlayStatus::script_error);
 }
 
 } // namespace cli

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "cli/script.h"
+#include "front/pointer_input.h"
 #include "host/host.h"
 
 #include <ostream>
@@ -20,13 +21,15 @@ struct PlayResult {
     PlayStatus status = PlayStatus::passed;
     // "FILE:LINE: what happened" when the run did not pass.
     std::string message;
+    // The script line of the command that ended the run; 0 when none did.
+    int line = 0;
     int exit_code() const { return static_cast<int>(status); }
 };
 
 class ScriptPlayer {
 public:
     // Human-readable lines go to `out`.
-    ScriptPlayer(host::Host& host, std::ostream& out) : m_host(host), m_out(out) {}
+    ScriptPlayer(host::Host& host, std::ostream& out) : m_host(host), m_out(out), m_pointer(host) {}
 
     PlayResult play(const Script& script);
     // One command; false ends the run with `result` filled in.
@@ -40,14 +43,17 @@ private:
 
     host::Host& m_host;
     std::ostream& m_out;
+    // Taps go through the window's own pointer handling and hit test.
+    front::PointerInput m_pointer;
     bool m_quit_reported = false;
 };
 
-// Starts a host on `settings` (virtual time, log lines on standard output),
-// loads the first scene and plays the script. Returns the exit status: 0
-// passed, 1 an expectation failed, 2 a script error or a host that could
-// not start; the reason goes to `err`.
+// Checks the folders, starts a host on `settings` (virtual time, log lines on
+// standard output), loads the first scene and plays the script. Returns the
+// exit status (cli/exit_status.h): 0 passed, 1 an expectation failed, 2 a
+// script or setting error, 3 the app could not start; the reason goes to
+// `err`. `outcome`, when given, gets the run's result.
 int play_script(const host::Settings& settings, const platform::TypeRegistry& registry, const Script& script,
-                std::ostream& out, std::ostream& err);
+                std::ostream& out, std::ostream& err, PlayResult* outcome = nullptr);
 
 } // namespace cli

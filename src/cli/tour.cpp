@@ -1,81 +1,167 @@
 #include "cli/tour.h"
 
+#include "cli/exit_status.h"
+#include "cli/folder_check.h"
 #include "cli/player.h"
 #include "cli/script.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
-#include <unistd.h>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
 namespace cli {
 namespace {
 
-// One stop of the tour: script lines, then (with a front) a screenshot.
+// One stop of the tour: what it shows in words (for a failure), its script
+// lines, then (with a front) a screenshot. @DATA@ is the data folder,
+// @CODE@ and @NAME@ / @FILE_NAME@ the language the last stop switches to.
 struct Stop {
+    const char* what;
     const char* lines;
     const char* screenshot; // file name, or null
 };
 
 // Through the splashes to the catalogue, an add-on installed, a skin saved,
-// and the same screens in another language.
+// and the same screens in another language. The waits are set for the
+// default ad network on 1/60 s frames, which the tour pins for its run.
 constexpr Stop kStops[] = {
-    {"expect scene 0\nframes 2\n", "01-publisher.png"},
-    {"wait 5.1\nexpect scene 1\n", "02-game-splash.png"},
-    {"wait 5.1\nexpect scene 2\nwait 7\nexpect shown main/s1\n", "03-start-up.png"},
-    {"wait 8.2\nexpect shown main/s2\nclick main/rate/panel/star5\n", "04-rating-prompt.png"},
-    {"click main/rate/panel/x\nexpect hidden main/rate/panel\n", "05-catalogue.png"},
-    {"click main/s2/cards/mod1\nframes 2\nexpect shown main/s3\n", "06-add-on.png"},
-    {"click main/s3/install\nexpect shown main/s10\n", "07-reward-gate.png"},
-    {"click main/s10/watch\nframes 2\nad finish\nframes 2\nexpect shown main/s7\nwait 2.5\n", "08-installing.png"},
-    {"wait 3\nexpect text main/s7/button/label \"INSTALL\"\nclick main/s7/button\nexpect shown main/s8\n",
+    {"the publisher's splash", "expect scene 0\nframes 2\n", "01-publisher.png"},
+    {"the game's splash", "wait 5.1\nexpect scene 1\n", "02-game-splash.png"},
+    {"start-up, up to the catalogue's loading screen", "wait 5.1\nexpect scene 2\nwait 7\nexpect shown main/s1\n",
+     "03-start-up.png"},
+    {"the catalogue and its rating prompt", "wait 8.2\nexpect shown main/s2\nclick main/rate/panel/star5\n",
+     "04-rating-prompt.png"},
+    {"closing the rating prompt", "click main/rate/panel/x\nexpect hidden main/rate/panel\n", "05-catalogue.png"},
+    {"an add-on's page", "click main/s2/cards/mod1\nframes 2\nexpect shown main/s3\n", "06-add-on.png"},
+    {"the reward gate before an installation", "click main/s3/install\nexpect shown main/s10\n",
+     "07-reward-gate.png"},
+    {"a rewarded video watched to the end, then the installation",
+     "click main/s10/watch\nframes 2\nad finish\nframes 2\nexpect shown main/s7\nwait 2.5\n", "08-installing.png"},
+    {"the installation done",
+     "wait 3\nexpect text main/s7/button/label \"INSTALL\"\nclick main/s7/button\nexpect shown main/s8\n",
      "09-ready.png"},
-    {"click main/s8/open\nframes 3\nexpect file data/1_Realistic_Torch.mcaddon\n"
+    {"handing the add-on to the game",
+     "click main/s8/open\nframes 3\nexpect file data/1_Realistic_Torch.mcaddon\n"
      "expect host open-content \"@DATA@/1_Realistic_Torch.mcaddon\"\n",
      nullptr},
     // Back to the catalogue: the second screen change, after its interstitial.
-    {"click main/s8/done\nframes 2\n", "10-interstitial.png"},
-    {"wait 6\nexpect shown main/s2\nclick main/s2/skins\nexpect shown main/s4\n", "11-skins.png"},
+    {"back to the catalogue through an interstitial", "click main/s8/done\nframes 2\n", "10-interstitial.png"},
+    {"the skins", "wait 6\nexpect shown main/s2\nclick main/s2/skins\nexpect shown main/s4\n", "11-skins.png"},
     // The next change shows an interstitial again, once one has loaded.
-    {"wait 2.5\nclick main/s4/tiles/skin3\nwait 6\nexpect shown main/s6\nframes 1\n", "12-skin.png"},
-    {"click main/s6/one2/save\nframes 2\nad finish\nframes 3\n"
-     "expect file gallery/Skins Minecraft/ddd (3).png\nwait 1.1\nexpect text main/toast \"Saved to Gallery\"\n",
+    {"a skin's page", "wait 2.5\nclick main/s4/tiles/skin3\nwait 6\nexpect shown main/s6\nframes 1\n",
+     "12-skin.png"},
+    // The notice is in the user's language, whichever that is.
+    {"saving the skin to the gallery",
+     "click main/s6/one2/save\nframes 2\nad finish\nframes 3\n"
+     "expect file gallery/Skins Minecraft/ddd (3).png\nwait 1.1\nexpect shown main/toast\n",
      "13-saved.png"},
-    {"language ru\nwait 2.1\nclick main/s2/cards/mod2\nwait 6\nexpect shown main/s3\nframes 1\n", "14-russian.png"},
+    {"the same screens in @NAME@",
+     "language @CODE@\nwait 2.1\nclick main/s2/cards/mod2\nwait 6\nexpect shown main/s3\nframes 1\n",
+     "14-@FILE_NAME@.png"},
+};
+constexpr int kStopCount = static_cast<int>(std::size(kStops));
+
+// The language the last stop switches to: Russian, or English for a user
+// who reads Russian already.
+struct OtherLanguage {
+    const char* code;
+    const char* name;
+    const char* file_name;
 };
 
-std::string tour_text(bool screenshots, const std::string& data_dir, const std::string& shots_dir)
+OtherLanguage other_language(platform::SystemLanguage language)
 {
-    std::string text;
-    for (const auto& stop : kStops) {
-        std::string lines = stop.lines;
-        for (std::size_t at; (at = lines.find("@DATA@")) != std::string::npos;)
-            lines.replace(at, 6, data_dir);
-        text += lines;
-        if (screenshots && stop.screenshot)
-            text += "screenshot " + (fs::path(shots_dir) / stop.screenshot).string() + "\n";
-    }
+    if (language == platform::SystemLanguage::russian)
+        return {"en", "English", "english"};
+    return {"ru", "Russian", "russian"};
+}
+
+std::string filled(std::string text, const std::string& data_dir, const OtherLanguage& other)
+{
+    const std::pair<std::string_view, std::string_view> fields[] = {
+        {"@DATA@", data_dir}, {"@CODE@", other.code}, {"@NAME@", other.name}, {"@FILE_NAME@", other.file_name}};
+    for (const auto& [field, value] : fields)
+        for (std::size_t at = 0; (at = text.find(field, at)) != std::string::npos; at += value.size())
+            text.replace(at, field.size(), value);
     return text;
+}
+
+struct TourText {
+    std::string text;
+    // The last script line of each stop, in order.
+    std::vector<int> last_lines;
+};
+
+TourText tour_text(bool screenshots, const std::string& data_dir, const std::string& shots_dir,
+                   const OtherLanguage& other)
+{
+    TourText tour;
+    for (const auto& stop : kStops) {
+        tour.text += filled(stop.lines, data_dir, other);
+        if (screenshots && stop.screenshot) {
+            const fs::path shot = fs::path(shots_dir) / filled(stop.screenshot, data_dir, other);
+            tour.text += "screenshot " + shot.string() + "\n";
+        }
+        tour.last_lines.push_back(static_cast<int>(std::count(tour.text.begin(), tour.text.end(), '\n')));
+    }
+    return tour;
+}
+
+// The stop a script line belongs to, from 0; the count when none does.
+int stop_of_line(const TourText& tour, int line)
+{
+    auto at = std::lower_bound(tour.last_lines.begin(), tour.last_lines.end(), line);
+    return static_cast<int>(at - tour.last_lines.begin());
+}
+
+int fail(ExitStatus status, const std::string& why)
+{
+    std::cerr << error_prefix << why << std::endl;
+    return exit_code(status);
 }
 
 } // namespace
 
-std::string tour_script(bool screenshots) { return tour_text(screenshots, "@DATA@", "@SHOTS@"); }
+std::string tour_script(bool screenshots)
+{
+    return tour_text(screenshots, "@DATA@", "@SHOTS@", other_language(platform::SystemLanguage::unknown)).text;
+}
 
 int run_tour(host::Settings settings, const platform::TypeRegistry& registry, std::ostream& out, TourFolders given)
 {
+    // Its stops start at the first splash; another first scene would fail
+    // them all, so it is refused rather than quietly overridden.
+    if (settings.first_scene != 0)
+        return fail(ExitStatus::usage_error, "the tour always starts at scene 0: --scene " +
+                                                 std::to_string(settings.first_scene) +
+                                                 " is for play and the window");
+    // Before the tour makes a folder of its own.
+    if (auto why = unusable_folder(settings))
+        return fail(ExitStatus::could_not_start, *why);
+    // The stops wait for ads and progress bars as the default network shows
+    // them on 1/60 s frames: other profiles and steps would need another
+    // tour, so the tour's run has its own. The language stays the user's.
+    settings.ads_profile = "default";
+    settings.dt = host::FrameStep{1, 60};
+
     // The tour is a look around, not a use of the app: unless told otherwise
     // it writes into a folder of its own, never into the user's gallery.
     fs::path folder;
     if (!given.data || !given.gallery) {
         std::string pattern = (fs::temp_directory_path() / "addon-app-tour-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) {
-            std::cerr << "cannot make a folder for the tour in " << fs::temp_directory_path().string() << std::endl;
-            return 2;
-        }
+        if (!::mkdtemp(pattern.data()))
+            return fail(ExitStatus::could_not_start, "cannot make a folder for the tour in " +
+                                                         fs::temp_directory_path().string() + ": " +
+                                                         std::strerror(errno));
         folder = pattern;
         if (!given.data)
             settings.data_dir = (folder / "data").string();
@@ -92,16 +178,34 @@ int run_tour(host::Settings settings, const platform::TypeRegistry& registry, st
     }
     if (!settings.opener_given)
         settings.opener = host::OpenerMode::record;
-    settings.first_scene = 0;
 
+    const OtherLanguage other = other_language(settings.language);
+    const TourText tour = tour_text(screenshots, settings.data_dir, shots.string(), other);
+    // Written out, so that a failure's line number points into a file one can read.
+    std::string script_file = (folder / "tour.play").string();
+    {
+        std::ofstream file(script_file, std::ios::binary | std::ios::trunc);
+        file << tour.text;
+        if (!file.flush())
+            script_file = "tour";
+    }
     Script script;
     std::string error;
-    if (!parse_script(tour_text(screenshots, settings.data_dir, shots.string()), "tour", script, error)) {
-        std::cerr << error << std::endl;
-        return 2;
+    if (!parse_script(tour.text, script_file, script, error))
+        return fail(ExitStatus::usage_error, error);
+
+    out << "The headless tour: start-up, an installation, a skin save and a language change (language "
+        << platform::language_code(settings.language) << ", then " << other.code << "); it runs with --ads "
+        << settings.ads_profile << " --dt " << settings.dt.text() << ", whatever was given." << std::endl;
+    PlayResult outcome;
+    const int status = play_script(settings, registry, script, out, std::cerr, &outcome);
+    if (status != 0 && outcome.line > 0) {
+        const int stop = stop_of_line(tour, outcome.line);
+        const std::string what = stop < kStopCount ? filled(kStops[stop].what, settings.data_dir, other) : "its end";
+        std::cerr << error_prefix << "the tour failed at step " << stop + 1 << " of " << kStopCount << ", " << what
+                  << " (line " << outcome.line << " of " << script_file << "); its files are in " << folder.string()
+                  << ", listed below" << std::endl;
     }
-    out << "The headless tour: start-up, an installation, a skin save and a language change." << std::endl;
-    const int status = play_script(settings, registry, script, out, std::cerr);
     out << "\nWhere the tour's files went:\n"
         << "  private data (exported add-ons): " << settings.data_dir << "\n"
         << "  gallery (saved skins):           " << settings.gallery_dir << "\n";
@@ -109,6 +213,8 @@ int run_tour(host::Settings settings, const platform::TypeRegistry& registry, st
         out << "  screenshots:                     " << shots.string() << "\n";
     else
         out << "  screenshots: none, this build has no desktop front to draw them\n";
+    if (script_file != "tour")
+        out << "  the tour's script:               " << script_file << "\n";
     if (!settings.trace_file.empty())
         out << "  trace:                           " << settings.trace_file << "\n";
     out.flush();

@@ -11,7 +11,8 @@
 
 namespace cli {
 
-// The script the tour plays; screenshot lines only when `screenshots`.
+// The script the tour plays, with @DATA@ and @SHOTS@ for its folders;
+// screenshot lines only when `screenshots`.
 std::string tour_script(bool screenshots);
 
 // Which folders the user named with --data and --gallery; the others go to a
@@ -21,8 +22,11 @@ struct TourFolders {
     bool gallery = false;
 };
 
-// Runs the tour from scene 0 and says where its files went. Returns the exit
-// status, as for play.
+// Runs the tour from scene 0 and says where its files went: its own ad
+// profile (default) and frame step (1/60), the user's language, its script
+// written beside its screenshots. Another first scene is refused (status 2),
+// unusable folders stop it before it makes anything (3); otherwise the exit
+// status is play's, and a failed step is named in words.
 int run_tour(host::Settings settings, const platform::TypeRegistry& registry, std::ostream& out,
              TourFolders given = {});
 

@@ -1,6 +1,7 @@
 #include "front/renderer.h"
 
 #include "front/pixel_rows.h"
+#include "front/png_writer.h"
 
 #include "host/host.h"
 
@@ -501,11 +502,13 @@ struct Renderer::Impl {
         std::string countdown = "Closing";
         if (remaining_us > 0) {
             const auto seconds = std::to_string((remaining_us + 999'999) / 1'000'000);
-            countdown = (rewarded ? "Reward in " : "Closes in ") + seconds + " s";
+            countdown = "Closes in " + seconds + " s";
         }
         text({0, 1220, canvas_width, 100}, countdown, 52, {1, 1, 1, 1}, host::Align::center);
+        // The app unlocks on the close, whether or not the network granted
+        // the reward, so the caption must not threaten a loss.
         if (rewarded && remaining_us > 0)
-            text({0, 1330, canvas_width, 80}, "Closing now forfeits the reward", 38, {0.8f, 0.8f, 0.8f, 1},
+            text({0, 1330, canvas_width, 80}, "Closing early still unlocks it", 38, {0.8f, 0.8f, 0.8f, 1},
                  host::Align::center);
         const CanvasRect close = ad_layout::close_button();
         fill(close, {0x3A, 0x3F, 0x4B, 255});
@@ -597,11 +600,7 @@ bool Renderer::save_png(const std::string& path, std::string& error) const
         error = m->error.empty() ? "nothing was drawn" : m->error;
         return false;
     }
-    if (IMG_SavePNG(m->target, path.c_str()) != 0) {
-        error = "cannot write " + path + ": " + IMG_GetError();
-        return false;
-    }
-    return true;
+    return write_png(*m->target, path, error);
 }
 
 SDL_Surface* Renderer::surface() const { return m->target; }

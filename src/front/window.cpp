@@ -11,7 +11,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <iostream>
+#include <iterator>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace front {
 namespace {
@@ -27,9 +30,49 @@ bool set(const char* name)
     return v && *v;
 }
 
+// The video drivers that show a person a window. SDL falls back to its
+// offscreen driver when these fail, and a program on that runs unseen.
+constexpr std::string_view display_drivers[] = {"wayland", "x11"};
+
+bool is_display_driver(std::string_view name)
+{
+    return std::find(std::begin(display_drivers), std::end(display_drivers), name) != std::end(display_drivers);
+}
+
+std::string display_name(std::string_view driver)
+{
+    const char* named = std::getenv(driver == "x11" ? "DISPLAY" : "WAYLAND_DISPLAY");
+    const std::string which = named && *named ? std::string(" ") + named : std::string(" (none named)");
+    return (driver == "x11" ? "the X display" : "the Wayland display") + which;
+}
+
+// The display drivers to try: those SDL_VIDEODRIVER names, else one for
+// each display the environment names.
+std::vector<std::string> drivers_to_try()
+{
+    std::vector<std::string> drivers;
+    if (set("SDL_VIDEODRIVER")) {
+        std::string_view forced = std::getenv("SDL_VIDEODRIVER");
+        while (!forced.empty()) {
+            const auto comma = forced.find(',');
+            const auto name = forced.substr(0, comma);
+            if (is_display_driver(name))
+                drivers.emplace_back(name);
+            forced = comma == std::string_view::npos ? std::string_view() : forced.substr(comma + 1);
+        }
+        return drivers;
+    }
+    if (set("WAYLAND_DISPLAY"))
+        drivers.emplace_back("wayland");
+    if (set("DISPLAY"))
+        drivers.emplace_back("x11");
+    return drivers;
+}
+
 class VideoSession {
 public:
-    VideoSession() : m_ok(SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {}
+    // SDL's error text is taken at once: tearing down overwrites it.
+    VideoSession() : m_ok(SDL_InitSubSystem(SDL_INIT_VIDEO) == 0), m_error(m_ok ? "" : SDL_GetError()) {}
     ~VideoSession()
     {
         if (m_ok)
@@ -38,9 +81,11 @@ public:
     VideoSession(const VideoSession&) = delete;
     VideoSession& operator=(const VideoSession&) = delete;
     bool ok() const { return m_ok; }
+    const std::string& error() const { return m_error; }
 
 private:
     bool m_ok;
+    std::string m_error;
 };
 
 // Portrait, as tall as the screen comfortably allows.
@@ -65,21 +110,34 @@ void set_icon(SDL_Window* window, const std::string& assets_dir)
 
 } // namespace
 
-bool display_available()
+DisplayAvailability display_available()
 {
-    if (set("SDL_VIDEODRIVER"))
-        return false;
-    if (!set("DISPLAY") && !set("WAYLAND_DISPLAY"))
-        return false;
-    VideoSession video;
-    return video.ok();
+    std::string reasons;
+    for (const auto& driver : drivers_to_try()) {
+        // Named outright, so that SDL cannot settle on a driver that shows nothing;
+        // the hint stays for the window to open on the same driver.
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver.c_str(), SDL_HINT_OVERRIDE);
+        VideoSession video;
+        const char* current = SDL_GetCurrentVideoDriver();
+        if (video.ok() && current && driver == current)
+            return {true, {}};
+        const std::string why =
+            !video.ok() ? video.error() : "SDL chose the driver " + std::string(current ? current : "(none)");
+        reasons += (reasons.empty() ? "" : "; ") + display_name(driver) + " cannot be opened: " + why;
+    }
+    return {false, reasons};
 }
 
 int run_window(host::Host& host)
 {
     VideoSession video;
     if (!video.ok()) {
-        std::cerr << "addon-app: cannot open a window: " << SDL_GetError() << "\n";
+        std::cerr << "addon-app: cannot open a window: " << video.error() << "\n";
+        return 1;
+    }
+    if (const char* driver = SDL_GetCurrentVideoDriver(); !driver || !is_display_driver(driver)) {
+        std::cerr << "addon-app: cannot open a window: the video driver " << (driver ? driver : "(none)")
+                  << " shows nothing on a screen\n";
         return 1;
     }
     int width = 0, height = 0;
@@ -157,7 +215,7 @@ int run_window(host::Host& host)
                 break;
             case SDL_KEYDOWN:
                 if (!ev.key.repeat && (ev.key.keysym.sym == SDLK_ESCAPE || ev.key.keysym.sym == SDLK_AC_BACK))
-                    runtime.press_back();
+                    host.press_back();
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 if (ev.button.button == SDL_BUTTON_LEFT)

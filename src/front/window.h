@@ -4,15 +4,26 @@
 // shared links.
 #pragma once
 
+#include <string>
+
 namespace host {
 class Host;
 }
 
 namespace front {
 
-// A window can be had: no video driver is forced through SDL_VIDEODRIVER, an
-// X11 or Wayland display is named, and SDL's video starts.
-bool display_available();
+struct DisplayAvailability {
+    bool available = false;
+    // Why not, in words for the user, when a display was named but cannot be
+    // opened; empty when none was asked for (no display named, or a headless
+    // driver forced through SDL_VIDEODRIVER).
+    std::string reason;
+};
+
+// A window can be had: a Wayland or X11 display is named (or SDL_VIDEODRIVER
+// names wayland or x11) and SDL opens it with that very driver. Its offscreen
+// and dummy drivers never count.
+DisplayAvailability display_available();
 
 // Runs until the window is closed or the app asks to quit; the exit status.
 // The host is expected on real time with the system opener; its first scene

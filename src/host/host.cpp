@@ -46,11 +46,17 @@ Host::Host(Settings settings, const platform::TypeRegistry& registry, HostOption
     m_files = std::make_unique<FileStore>(m_events);
     FetchOptions fetch_options;
     fetch_options.asset_folder = m_settings.assets_dir;
+    fetch_options.max_download = m_settings.max_download;
     m_fetch = std::make_unique<FetchService>(std::move(fetch_options));
     m_gallery = std::make_unique<FolderGallery>(m_settings.gallery_dir, m_events);
     m_opener = std::make_unique<Opener>(m_settings.opener, m_events);
     m_java = std::make_unique<JavaEmulator>(*m_opener, m_events, *m_files);
     m_ads = std::make_unique<AdNetworkSim>(std::move(profile), m_events);
+    if (options.journals == JournalMode::bounded) {
+        m_memory_log.set_capacity(options.journal_capacity);
+        m_events.set_capacity(options.journal_capacity);
+        m_ads->set_journal_capacity(options.journal_capacity);
+    }
     m_platform = std::make_unique<HostPlatform>(
         HostServices{*m_app, *m_files, *m_fetch, *m_gallery, *m_java, *m_ads, *m_opener, m_events});
 
@@ -96,5 +102,13 @@ Host::~Host()
 }
 
 bool Host::load_first_scene() { return m_runtime->load_scene(m_settings.first_scene); }
+
+BackKeyTaker Host::press_back()
+{
+    if (m_ads->showing() != ShowingAd::none)
+        return BackKeyTaker::fullscreen_ad;
+    m_runtime->press_back();
+    return BackKeyTaker::app;
+}
 
 } // namespace host

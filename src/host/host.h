@@ -19,6 +19,7 @@
 #include "platform/registry.h"
 #include "platform/services.h"
 
+#include <cstddef>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -28,10 +29,33 @@ namespace host {
 enum class TimeMode { virtual_time, real_time };
 enum class ConsoleOutput { off, on };
 
+// Where a press of the back key went.
+enum class BackKeyTaker { app, fullscreen_ad };
+
+// What the in-memory log, the host events and the ad network's record of
+// delivered events keep: everything (scripts and tests read them back), or
+// the most recent entries only (the window, where nothing reads them and a
+// session may run for days). A trace file gets every line either way.
+enum class JournalMode { unbounded, bounded };
+
 struct HostOptions {
     TimeMode time = TimeMode::virtual_time;
     // Human-readable log lines on standard output.
     ConsoleOutput console = ConsoleOutput::off;
+    JournalMode journals = JournalMode::unbounded;
+    // Entries each journal keeps when bounded.
+    std::size_t journal_capacity = 4096;
+
+    // A person's session at the window: real time, the log on the console,
+    // bounded journals.
+    static HostOptions window()
+    {
+        HostOptions o;
+        o.time = TimeMode::real_time;
+        o.console = ConsoleOutput::on;
+        o.journals = JournalMode::bounded;
+        return o;
+    }
 };
 
 // Thrown by Host when the settings cannot be served (bad ads profile, a
@@ -65,6 +89,13 @@ public:
 
     // Loads settings().first_scene from the scene list; false when it fails.
     bool load_first_scene();
+
+    // The back key as a phone routes it; the window and `play` both press it
+    // here, so they cannot differ. While a full-screen ad is up the ad owns
+    // the key and the app's components never see it (the simulated ad
+    // ignores it and plays on); otherwise it goes down for the app in the
+    // next frame.
+    BackKeyTaker press_back();
 
 private:
     Settings m_settings;

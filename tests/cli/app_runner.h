@@ -7,9 +7,13 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -20,11 +24,15 @@ namespace test {
 struct AppRun {
     int status = -1; // exit status; -1 when it did not exit normally
     std::string out; // standard output and standard error together
+    bool timed_out = false;
 };
 
 // `extra_env` entries ("NAME=value") come on top of this process's environment.
+// A run still going after `timeout` is killed: a hang fails its test at once
+// instead of stalling the whole suite.
 inline AppRun run_app(const std::vector<std::string>& args, const std::string& output_file,
-                      const std::vector<std::string>& extra_env = {})
+                      const std::vector<std::string>& extra_env = {},
+                      std::chrono::milliseconds timeout = std::chrono::minutes(2))
 {
     std::vector<std::string> env_text(extra_env);
     for (char** e = environ; *e; ++e)
@@ -55,11 +63,25 @@ inline AppRun run_app(const std::vector<std::string>& args, const std::string& o
         return run;
     }
     int wstatus = 0;
-    while (waitpid(pid, &wstatus, 0) < 0) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        const pid_t done = waitpid(pid, &wstatus, WNOHANG);
+        if (done == pid || (done < 0 && errno != EINTR))
+            break;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            run.timed_out = true;
+            kill(pid, SIGKILL);
+            while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+            }
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    if (WIFEXITED(wstatus))
+    if (!run.timed_out && WIFEXITED(wstatus))
         run.status = WEXITSTATUS(wstatus);
     run.out = read_file(output_file);
+    if (run.timed_out)
+        run.out += "\n[killed after " + std::to_string(timeout.count()) + " ms]";
     return run;
 }
 

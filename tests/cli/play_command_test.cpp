@@ -42,6 +42,16 @@ std::vector<nlohmann::json> trace(const test::TempDir& dir)
     return lines;
 }
 
+// The whole output line holding `text`; empty when none does.
+std::string line_with(const std::string& out, const std::string& text)
+{
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);)
+        if (line.find(text) != std::string::npos)
+            return line;
+    return {};
+}
+
 struct Outcome {
     const char* what;
     std::string script;
@@ -67,6 +77,11 @@ TEST(PlayCommand, ExitStatusTellsPassedFailedExpectationAndScriptError)
         {"a click on a missing node", "frames 1\nclick main/s2/nothing\n", 2, ":2: click main/s2/nothing: no node at main/s2/nothing"},
         {"a click on a hidden button", "frames 1\nclick main/s2/skins\n", 2, ":2: click main/s2/skins: main/s2/skins is not shown"},
         {"a click on something that is no button", "click main/s1/title\n", 2, ":1: click main/s1/title: main/s1/title is not a button"},
+        {"a click on a button the rating prompt covers", "wait 15.1\nclick main/s2/cards/mod2\n", 2,
+         ":2: click main/s2/cards/mod2: main/rate/panel covers it at (540, 840)"},
+        {"a click under the interstitial", "wait 15.1\nclick main/rate/panel/x\nclick main/s2/skins\n"
+         "click main/s4/tiles/skin1\nclick main/s4/back\n", 2,
+         ":5: click main/s4/back: the interstitial covers it at (150, 250)"},
         {"acting on an ad that is not showing", "ad finish\n", 2, ":1: ad finish: no full-screen ad is showing"},
         {"a drag nothing takes", "drag main/s1/title 10\n", 2, ":1: drag main/s1/title"},
     };
@@ -78,6 +93,9 @@ TEST(PlayCommand, ExitStatusTellsPassedFailedExpectationAndScriptError)
         EXPECT_NE(run.out.find(c.message), std::string::npos) << run.out;
         if (c.status != 0) {
             EXPECT_NE(run.out.find(dir / s), std::string::npos) << "the message names the script file\n" << run.out;
+            EXPECT_EQ(line_with(run.out, c.message).rfind("addon-app: ", 0), 0u)
+                << "the command's own error line stands out from the app's log\n"
+                << run.out;
         }
     }
 }
@@ -89,14 +107,21 @@ TEST(PlayCommand, SettingsAndArgumentErrorsStopWithStatusTwo)
         {{"--dt", "0", "play", "x.play"}, "--dt 0"},
         {{"--frobnicate", "play", "x.play"}, "unknown option --frobnicate"},
         {{"play"}, "needs exactly one script"},
-        {{"play", "/nonexistent/x.play"}, "cannot read the script /nonexistent/x.play"},
+        {{"play", "/nonexistent/x.play"}, "cannot read the script /nonexistent/x.play: No such file or directory"},
+        // A folder opens like a file; it must not pass as an empty script.
+        {{"play", kSource + "/tests/e2e"}, "cannot read the script " + kSource + "/tests/e2e: Is a directory"},
         {{"dance"}, "unknown verb dance"},
+        {{"check", "now"}, "check takes no arguments"},
+        {{"tour", "now"}, "tour takes no arguments"},
+        {{"tour", "--scene", "2"}, "the tour always starts at scene 0: --scene 2 is for play and the window"},
     };
     for (const auto& [args, message] : cases) {
         SCOPED_TRACE(message);
         test::TempDir dir;
         auto run = test::run_app(args, dir / "out.txt");
         EXPECT_EQ(run.status, 2) << run.out;
+        EXPECT_EQ(run.out.rfind("addon-app: ", 0), 0u) << run.out;
+        EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << "one line\n" << run.out;
         EXPECT_NE(run.out.find(message), std::string::npos) << run.out;
     }
 }
@@ -177,7 +202,8 @@ TEST(PlayCommand, TheTraceHasLogHostAndNodeLinesUnderTheirStableNames)
 TEST(PlayCommand, AnInstalledAddonIsAByteForByteCopyHandedToTheGameFromTheDataFolder)
 {
     test::TempDir dir;
-    const std::string script = "wait 15.1\n"
+    // The rating prompt comes up with the catalogue and is closed first.
+    const std::string script = "wait 15.1\nclick main/rate/panel/x\n"
                                "click main/s2/cards/mod2\nframes 1\n"
                                "click main/s3/install\nclick main/s10/watch\nframes 2\nad finish\nframes 2\n"
                                "wait 5.2\nclick main/s7/button\nclick main/s8/open\nframes 3\n";
@@ -204,7 +230,7 @@ TEST(PlayCommand, TheBareCommandTourReachesTheMainScreenAndSaysWhereItsFilesWent
                              dir / "out.txt", {"SDL_VIDEODRIVER=dummy"});
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_NE(run.out.find("scene-loaded 2"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("tour: passed"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("tour.play: passed"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find(dir / "data"), std::string::npos) << run.out;
     EXPECT_EQ(test::read_file(dir / "data/1_Realistic_Torch.mcaddon"), test::read_file(kSource + "/assets/1_Realistic_Torch.mcaddon"));
     EXPECT_FALSE(test::read_file(dir / "gallery/Skins Minecraft/ddd (3).png").empty());

@@ -153,7 +153,7 @@ constexpr const char* earlier_archive = "earlier copy of the archive";
 constexpr const char* earlier_sample = "earlier copy of the sample";
 constexpr const char* earlier_skin = "earlier copy of the skin";
 
-std::string scene(const std::string& download_url)
+std::string scene()
 {
     return test::controllers_scene(
         R"(,{"name": "save", "button": {"calls": [
@@ -163,8 +163,7 @@ std::string scene(const std::string& download_url)
               {"path": "main/export", "type": "Tarnowick::Ads::down", "op": "OpenFile2"}]}}]},
           {"name": "sample", "quad": {"color": "#FF0000"},
            "components": [{"type": "OpenFileExample",
-                           "fields": {"quad": "main/sample", "downloadURL": ")" +
-            download_url + R"("}}]})");
+                           "fields": {"quad": "main/sample"}}]})");
 }
 
 enum class Pipeline { archive, skin, sample };
@@ -223,7 +222,8 @@ public:
         test::write_file(data_file(sample_name), earlier_sample);
         fs::create_directories(album());
         test::write_file(album() + "/" + skin_name(), earlier_skin);
-        ASSERT_TRUE(m_host->load(scene(m_web.url("/frog.gif")))) << m_host->log_text();
+        ASSERT_TRUE(m_host->load(scene())) << m_host->log_text();
+        set_download_url(m_web.url("/frog.gif"));
         // Past the start-up: the main screen is up and the ads are loaded.
         m_host->run(16.0);
     }

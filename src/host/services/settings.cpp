@@ -14,6 +14,17 @@ namespace fs = std::filesystem;
 namespace host {
 namespace {
 
+// The source tree this program was configured from: the folders' last resort
+// for a binary built or copied outside it.
+fs::path configured_source_dir()
+{
+#ifdef ADDON_SOURCE_DIR
+    return ADDON_SOURCE_DIR;
+#else
+    return {};
+#endif
+}
+
 std::string env_text(const char* name)
 {
     const char* value = std::getenv(name);
@@ -62,6 +73,7 @@ constexpr FlagInfo kFlags[] = {
     {"language", true}, {"platform", true}, {"package", true}, {"ads", true},
     {"ad-key", true},   {"download-url", true}, {"opener", true}, {"dt", true},
     {"scene", true},    {"trace", true},    {"help", false},   {"version", false},
+    {"max-download", true},
 };
 
 const FlagInfo* find_flag(std::string_view name)
@@ -70,6 +82,42 @@ const FlagInfo* find_flag(std::string_view name)
         if (flag.name == name)
             return &flag;
     return nullptr;
+}
+
+constexpr std::string_view kByteSuffixes = "KMGT";
+
+// "1048576", "64K", "512M", "1G", "2T" (binary multiples, either case).
+// Nothing for zero, other suffixes, or counts that do not fit.
+std::optional<std::uint64_t> parse_byte_count(std::string_view text)
+{
+    std::uint64_t count = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), count);
+    if (ec != std::errc() || count == 0)
+        return std::nullopt;
+    std::string_view rest(end, static_cast<std::size_t>(text.data() + text.size() - end));
+    if (rest.empty())
+        return count;
+    if (rest.size() != 1)
+        return std::nullopt;
+    const char upper = rest[0] >= 'a' && rest[0] <= 'z' ? static_cast<char>(rest[0] - 'a' + 'A') : rest[0];
+    const auto power = kByteSuffixes.find(upper);
+    if (power == std::string_view::npos)
+        return std::nullopt;
+    const unsigned shift = 10 * static_cast<unsigned>(power + 1);
+    if (count > (UINT64_MAX >> shift))
+        return std::nullopt;
+    return count << shift;
+}
+
+// The shortest exact form: 1073741824 -> "1G", 1536 -> "1536".
+std::string byte_count_text(std::uint64_t count)
+{
+    std::size_t power = 0;
+    while (power < kByteSuffixes.size() && count != 0 && count % 1024 == 0) {
+        count /= 1024;
+        ++power;
+    }
+    return std::to_string(count) + (power == 0 ? std::string() : std::string(1, kByteSuffixes[power - 1]));
 }
 
 bool apply(std::string_view name, const std::string& value, Settings& s, std::string& error)
@@ -130,6 +178,11 @@ bool apply(std::string_view name, const std::string& value, Settings& s, std::st
         if (!FrameStep::parse(value, step))
             return bad("not a positive frame step such as 1/60 or 0.02");
         s.dt = step;
+    } else if (name == "max-download") {
+        auto bytes = parse_byte_count(value);
+        if (!bytes)
+            return bad("not a byte count of at least 1, such as 1048576, 512M or 1G");
+        s.max_download = *bytes;
     } else if (name == "scene") {
         int index = 0;
         auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), index);
@@ -177,7 +230,7 @@ platform::SystemLanguage language_from_environment(const Environment& env)
     return platform::SystemLanguage::unknown;
 }
 
-DefaultDirs find_default_dirs(const fs::path& executable)
+DefaultDirs find_default_dirs(const fs::path& executable, const fs::path& configured_source)
 {
     DefaultDirs dirs;
     std::error_code ec;
@@ -194,15 +247,23 @@ DefaultDirs find_default_dirs(const fs::path& executable)
             dirs.scenes_dir = (share / "scenes").string();
         return dirs;
     }
+    auto holds_both = [&](const fs::path& at) {
+        if (!is_dir(at / "assets") || !is_dir(at / "scenes"))
+            return false;
+        dirs.assets_dir = (at / "assets").string();
+        dirs.scenes_dir = (at / "scenes").string();
+        return true;
+    };
     for (fs::path at = dir;; at = at.parent_path()) {
-        if (is_dir(at / "assets") && is_dir(at / "scenes")) {
-            dirs.assets_dir = (at / "assets").string();
-            dirs.scenes_dir = (at / "scenes").string();
+        if (holds_both(at))
             return dirs;
-        }
         if (at == at.parent_path())
             break;
     }
+    // Last, so that an installed copy always prefers its own share folder and
+    // a binary inside a checkout its own tree.
+    if (!configured_source.empty())
+        holds_both(configured_source);
     return dirs;
 }
 
@@ -287,7 +348,8 @@ bool parse_settings(std::span<char*> args, Settings& settings, std::vector<std::
 {
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    return parse_settings(args, settings, positional, error, ec ? DefaultDirs{} : find_default_dirs(exe),
+    return parse_settings(args, settings, positional, error,
+                          ec ? DefaultDirs{} : find_default_dirs(exe, configured_source_dir()),
                           Environment::from_process());
 }
 
@@ -307,10 +369,15 @@ std::string settings_usage()
            "                        seconds; fill, showfail, watch-to-end, reload yes/no) [default]\n"
            "  --ad-key KEY          the application key at the ad network [7f3ce9a41]\n"
            "  --download-url URL    the sample screen's web address\n"
+           "                        [" + Settings{}.download_url + "]\n"
            "  --opener MODE         record or system: how files and URLs are opened\n"
            "                        [system in the window, record in play]\n"
            "  --dt SECONDS          frame step of virtual time, such as 1/60 or 0.02 [1/60]\n"
            "  --scene N             the first scene [0]\n"
+           "  --max-download BYTES  the largest body one fetch takes, in bytes or with K, M, G or T\n"
+           "                        (binary multiples) [" +
+           byte_count_text(FetchOptions::default_max_download) +
+           "]\n"
            "  --trace FILE          write a JSON-lines trace\n"
            "  --help, --version\n"
            "Flags take their value as the next argument or after '=' (--dt=1/30).\n";

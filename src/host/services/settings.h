@@ -3,8 +3,10 @@
 #pragma once
 
 #include "host/runtime/clock.h"
+#include "host/services/fetch_service.h"
 #include "platform/app_info.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <span>
 #include <string>
@@ -32,6 +34,8 @@ struct Settings {
     bool opener_given = false;
     FrameStep dt{1, 60};
     int first_scene = 0;
+    // The largest body one fetch takes, in bytes.
+    std::uint64_t max_download = FetchOptions::default_max_download;
     std::string trace_file;
     bool help = false;
     bool version = false;
@@ -45,8 +49,10 @@ struct DefaultDirs {
 
 // Looks beside the executable: EXE_DIR/../share/addon-app/{assets,scenes},
 // then each folder from the executable's up to the root for one holding both
-// assets/ and scenes/. Empty fields when nothing is found.
-DefaultDirs find_default_dirs(const std::filesystem::path& executable);
+// assets/ and scenes/, then `configured_source` when it holds both. Empty
+// fields when nothing is found.
+DefaultDirs find_default_dirs(const std::filesystem::path& executable,
+                              const std::filesystem::path& configured_source = {});
 
 // The environment the defaults come from (tests give their own).
 struct Environment {
@@ -67,8 +73,8 @@ platform::SystemLanguage language_from_environment(const Environment& env);
 // (assets/scenes from `defaults`, data/gallery/language from `env`).
 bool parse_settings(std::span<char*> args, Settings& settings, std::vector<std::string>& positional,
                     std::string& error, const DefaultDirs& defaults, const Environment& env);
-// Same, with the process environment and the folders found beside
-// /proc/self/exe.
+// Same, with the process environment and the folders found from
+// /proc/self/exe, the source tree the build was configured from last.
 bool parse_settings(std::span<char*> args, Settings& settings, std::vector<std::string>& positional,
                     std::string& error);
 

@@ -187,6 +187,40 @@ TEST(Settings, DefaultFoldersAreFoundBesideOrAboveTheExecutable)
     EXPECT_EQ(dirs.scenes_dir, (root.path() / "prefix/share/addon-app/scenes").string());
 }
 
+TEST(Settings, TheConfiguredSourceTreeIsTheDefaultFoldersLastResort)
+{
+    test::TempDir root;
+    for (const char* dir : {"installed/bin", "installed/share/addon-app/assets", "installed/share/addon-app/scenes",
+                            "tree/assets", "tree/scenes", "tree/build/default", "elsewhere/bin", "source/assets",
+                            "source/scenes", "half/assets"})
+        std::filesystem::create_directories(root.path() / dir);
+    struct Case {
+        const char* executable;
+        const char* configured;
+        const char* found; // the folder holding assets/ and scenes/, or "" for none
+    };
+    const Case cases[] = {
+        {"installed/bin/addon-app", "source", "installed/share/addon-app"},
+        {"tree/build/default/addon-app", "source", "tree"},
+        {"elsewhere/bin/addon-app", "source", "source"},
+        {"elsewhere/bin/addon-app", "half", ""},
+        {"elsewhere/bin/addon-app", "gone", ""},
+        {"elsewhere/bin/addon-app", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.executable) + " configured from '" + c.configured + "'");
+        auto dirs = host::find_default_dirs(root.path() / c.executable,
+                                            *c.configured ? root.path() / c.configured : std::filesystem::path());
+        if (!*c.found) {
+            EXPECT_EQ(dirs.assets_dir, "");
+            EXPECT_EQ(dirs.scenes_dir, "");
+            continue;
+        }
+        EXPECT_EQ(dirs.assets_dir, (root.path() / c.found / "assets").string());
+        EXPECT_EQ(dirs.scenes_dir, (root.path() / c.found / "scenes").string());
+    }
+}
+
 TEST(AppSettings, ReportsTheSettingsAndTakesANewLanguage)
 {
     Settings s;
@@ -203,6 +237,30 @@ TEST(AppSettings, ReportsTheSettingsAndTakesANewLanguage)
     EXPECT_EQ(app.platform_kind(), platform::PlatformKind::ios);
     app.set_language(SystemLanguage::arabic);
     EXPECT_EQ(app.system_language(), SystemLanguage::arabic);
+}
+
+TEST(Settings, TheDownloadLimitIsAByteCountWithAnOptionalBinarySuffix)
+{
+    EXPECT_EQ(parse({}).settings.max_download, std::uint64_t{1} << 30);
+    EXPECT_NE(host::settings_usage().find("--max-download BYTES"), std::string::npos);
+    EXPECT_NE(host::settings_usage().find("[1G]"), std::string::npos) << "the default is listed";
+
+    const std::pair<const char*, std::uint64_t> taken[] = {
+        {"1", 1}, {"1048576", 1048576}, {"64K", 64 * 1024}, {"512m", 512ull << 20},
+        {"1G", 1ull << 30}, {"2T", 2ull << 40}, {"18446744073709551615", UINT64_MAX},
+    };
+    for (const auto& [text, bytes] : taken) {
+        SCOPED_TRACE(text);
+        auto p = parse({"--max-download", text});
+        ASSERT_TRUE(p.ok) << p.error;
+        EXPECT_EQ(p.settings.max_download, bytes);
+    }
+    for (const char* text : {"0", "0G", "", "-1", "1.5G", "1MB", "1X", "G", " 1", "16777216T", "18446744073709551616"}) {
+        SCOPED_TRACE(text);
+        auto p = parse({std::string("--max-download=") + text});
+        EXPECT_FALSE(p.ok);
+        EXPECT_NE(p.error.find("--max-download"), std::string::npos) << p.error;
+    }
 }
 
 } // namespace
