@@ -1,0 +1,81 @@
+// The one way the host, its services and the command report a failure that
+// the caller must look at: a value, or the text of what went wrong. Faults
+// inside components stay exceptions, because the runtime contains those.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+namespace platform {
+
+// What went wrong, in words fit for one log or error line.
+struct Error {
+    std::string text;
+};
+
+inline Error error(std::string text) { return Error{std::move(text)}; }
+
+template <class T>
+class [[nodiscard]] Result {
+    static_assert(!std::is_same_v<T, Error>, "a Result holds a value or an Error, not an Error as its value");
+
+public:
+    Result(T value) : m_state(std::in_place_index<0>, std::move(value)) {}
+    // Anything a T is made from, so `return "text";` works for a Result<std::string>.
+    template <class U>
+        requires(std::is_constructible_v<T, U &&> && !std::is_same_v<std::remove_cvref_t<U>, T> &&
+                 !std::is_same_v<std::remove_cvref_t<U>, Error> && !std::is_same_v<std::remove_cvref_t<U>, Result>)
+    Result(U&& value) : m_state(std::in_place_index<0>, std::forward<U>(value))
+    {
+    }
+    Result(Error error) : m_state(std::in_place_index<1>, std::move(error)) {}
+
+    bool ok() const { return m_state.index() == 0; }
+    explicit operator bool() const { return ok(); }
+
+    T& value() & { return std::get<0>(m_state); }
+    const T& value() const& { return std::get<0>(m_state); }
+    T&& value() && { return std::get<0>(std::move(m_state)); }
+    T* operator->() { return &value(); }
+    const T* operator->() const { return &value(); }
+    T& operator*() & { return value(); }
+    const T& operator*() const& { return value(); }
+
+    const std::string& error() const { return std::get<1>(m_state).text; }
+    // The error alone, to pass on from a function of another result type.
+    Error take_error() && { return std::get<1>(std::move(m_state)); }
+
+private:
+    std::variant<T, Error> m_state;
+};
+
+template <>
+class [[nodiscard]] Result<void> {
+public:
+    Result() = default;
+    Result(Error error) : m_error(std::move(error.text)) {}
+
+    bool ok() const { return !m_error; }
+    explicit operator bool() const { return ok(); }
+    const std::string& error() const { return *m_error; }
+    Error take_error() && { return Error{std::move(*m_error)}; }
+
+private:
+    std::optional<std::string> m_error;
+};
+
+using Status = Result<void>;
+
+} // namespace platform
+
+// Evaluates a Result-returning expression and returns its error from the
+// enclosing function (whose own result type may differ) when it failed.
+#define ADDON_TRY(expression)                                                                                          \
+    do {                                                                                                               \
+        auto addon_try_result_ = (expression);                                                                         \
+        if (!addon_try_result_.ok())                                                                                   \
+            return std::move(addon_try_result_).take_error();                                                          \
+    } while (false)
