@@ -1,7 +1,9 @@
-#include "ads/is_controller.h"
-#include "app/all_types.h"
+#include "ads/types.h"
 
-void register_ads_types(platform::TypeRegistry& registry)
+#include "ads/is_controller.h"
+
+platform::Status register_ads_types(platform::TypeRegistry& registry)
 {
-    registry.add(Tarnowick::Ads::ISController::type_info());
+    ADDON_TRY(registry.add(Tarnowick::Ads::ISController::type_info()));
+    return {};
 }

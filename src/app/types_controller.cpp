@@ -1,7 +1,9 @@
-#include "app/all_types.h"
+#include "app/types.h"
+
 #include "app/controller.h"
 
-void register_controller_types(platform::TypeRegistry& registry)
+platform::Status register_controller_types(platform::TypeRegistry& registry)
 {
-    registry.add(Tarnowick::Ads::Controller::type_info());
+    ADDON_TRY(registry.add(Tarnowick::Ads::Controller::type_info()));
+    return {};
 }

@@ -1,4 +1,4 @@
-#include "app/all_types.h"
+#include "app/types.h"
 
 #include "app/back_android1.h"
 #include "app/back_android_scene.h"
@@ -8,13 +8,14 @@
 #include "app/splash.h"
 #include "app/splash1.h"
 
-void register_shell_types(platform::TypeRegistry& registry)
+platform::Status register_shell_types(platform::TypeRegistry& registry)
 {
-    registry.add(sp::type_info());
-    registry.add(Splash::type_info());
-    registry.add(Splash1::type_info());
-    registry.add(SetSplashName::type_info());
-    registry.add(load_notad::type_info());
-    registry.add(backAndroid1::type_info());
-    registry.add(backAndroidScene::type_info());
+    ADDON_TRY(registry.add(sp::type_info()));
+    ADDON_TRY(registry.add(Splash::type_info()));
+    ADDON_TRY(registry.add(Splash1::type_info()));
+    ADDON_TRY(registry.add(SetSplashName::type_info()));
+    ADDON_TRY(registry.add(load_notad::type_info()));
+    ADDON_TRY(registry.add(backAndroid1::type_info()));
+    ADDON_TRY(registry.add(backAndroidScene::type_info()));
+    return {};
 }

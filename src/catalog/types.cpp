@@ -1,4 +1,4 @@
-#include "app/all_types.h"
+#include "catalog/types.h"
 
 #include "catalog/scroll_image.h"
 #include "catalog/select1024.h"
@@ -11,16 +11,17 @@
 #include "catalog/set_select_mod_name.h"
 #include "catalog/set_skin_image.h"
 
-void register_catalog_types(platform::TypeRegistry& registry)
+platform::Status register_catalog_types(platform::TypeRegistry& registry)
 {
-    registry.add(Tarnowick::Ads::SelectMod::type_info());
-    registry.add(SetGameName::type_info());
-    registry.add(ScrollImage::type_info());
-    registry.add(SetSelectModName::type_info());
-    registry.add(Tarnowick::Ads::SetAbout1::type_info());
-    registry.add(Tarnowick::Ads::SetAbout2::type_info());
-    registry.add(Tarnowick::Ads::SetScreen::type_info());
-    registry.add(Tarnowick::Ads::Select1024::type_info());
-    registry.add(Tarnowick::Ads::SetSkinImage::type_info());
-    registry.add(SetFromCatalogue::type_info());
+    ADDON_TRY(registry.add(Tarnowick::Ads::SelectMod::type_info()));
+    ADDON_TRY(registry.add(SetGameName::type_info()));
+    ADDON_TRY(registry.add(ScrollImage::type_info()));
+    ADDON_TRY(registry.add(SetSelectModName::type_info()));
+    ADDON_TRY(registry.add(Tarnowick::Ads::SetAbout1::type_info()));
+    ADDON_TRY(registry.add(Tarnowick::Ads::SetAbout2::type_info()));
+    ADDON_TRY(registry.add(Tarnowick::Ads::SetScreen::type_info()));
+    ADDON_TRY(registry.add(Tarnowick::Ads::Select1024::type_info()));
+    ADDON_TRY(registry.add(Tarnowick::Ads::SetSkinImage::type_info()));
+    ADDON_TRY(registry.add(SetFromCatalogue::type_info()));
+    return {};
 }

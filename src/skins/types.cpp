@@ -1,7 +1,9 @@
-#include "app/all_types.h"
+#include "skins/types.h"
+
 #include "skins/save_skin.h"
 
-void register_skins_types(platform::TypeRegistry& registry)
+platform::Status register_skins_types(platform::TypeRegistry& registry)
 {
-    registry.add(Tarnowick::Ads::SaveSkin::type_info());
+    ADDON_TRY(registry.add(Tarnowick::Ads::SaveSkin::type_info()));
+    return {};
 }

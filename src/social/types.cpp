@@ -1,4 +1,4 @@
-#include "app/all_types.h"
+#include "social/types.h"
 
 #include "social/close_rat.h"
 #include "social/close_rat_image.h"
@@ -8,13 +8,14 @@
 #include "social/stars.h"
 #include "social/starsactive.h"
 
-void register_social_types(platform::TypeRegistry& registry)
+platform::Status register_social_types(platform::TypeRegistry& registry)
 {
-    registry.add(Stars::type_info());
-    registry.add(starsactive::type_info());
-    registry.add(Rat::type_info());
-    registry.add(CloseRat::type_info());
-    registry.add(CloseRatImage::type_info());
-    registry.add(Share::type_info());
-    registry.add(OpenPolicy::type_info());
+    ADDON_TRY(registry.add(Stars::type_info()));
+    ADDON_TRY(registry.add(starsactive::type_info()));
+    ADDON_TRY(registry.add(Rat::type_info()));
+    ADDON_TRY(registry.add(CloseRat::type_info()));
+    ADDON_TRY(registry.add(CloseRatImage::type_info()));
+    ADDON_TRY(registry.add(Share::type_info()));
+    ADDON_TRY(registry.add(OpenPolicy::type_info()));
+    return {};
 }

@@ -28,7 +28,11 @@ function(check_case name file include expect)
     file(WRITE "${root}/${include}" "#pragma once\n")
   endif()
 
-  execute_process(COMMAND "${CMAKE_COMMAND}" -DSOURCE_DIR=${root} -P "${checker}"
+  set(table "")
+  if(DEFINED case_layers)
+    set(table "-DLAYERS=${case_layers}")
+  endif()
+  execute_process(COMMAND "${CMAKE_COMMAND}" -DSOURCE_DIR=${root} ${table} -P "${checker}"
     RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
   set(ok TRUE)
   if(expect STREQUAL "pass")
@@ -48,6 +52,13 @@ function(check_case name file include expect)
   endif()
 endfunction()
 
+# The real table with a known entry of its own, so that the tolerance of
+# known entries is checked whatever the real known list holds. Cases run
+# against it while case_layers names it.
+file(READ "${CMAKE_CURRENT_LIST_DIR}/layers.txt" real_table)
+set(known_table "${WORK}/layers_with_known.txt")
+file(WRITE "${known_table}" "${real_table}\nknown today:\nhost/services -> host/runtime/scene.h\n")
+
 #          name                 file                  include                      expect
 check_case(own_folder           catalog/a.cpp         "catalog/b.h"                pass)
 check_case(listed_edge          catalog/a.cpp         "skins/save_skin.h"          pass)
@@ -57,13 +68,17 @@ check_case(platform_uses_none   platform/a.h          "app/controller.h"        
 check_case(edge_to_one_header   skins/a.cpp           "app/controller.h"           pass)
 check_case(beside_that_header   skins/a.cpp           "app/splash.h"               "skins may not include app/splash.h")
 check_case(rooms_apart          host/runtime/a.cpp    "host/services/opener.h"     "host/runtime may not include host/services/opener.h")
-check_case(known_header         host/services/a.h     "host/runtime/clock.h"       pass)
+check_case(services_apart       host/services/a.h     "host/runtime/scene.h"       "host/services may not include host/runtime/scene.h")
+set(case_layers "${known_table}")
+check_case(known_header         host/services/a.h     "host/runtime/scene.h"       pass)
 check_case(beside_known_header  host/services/a.h     "host/runtime/scheduler.h"   "host/services may not include host/runtime/scheduler.h")
+unset(case_layers)
 check_case(host_whole           host/host.h           "host/services/settings.h"   pass)
 check_case(common_below_rooms   host/runtime/a.cpp    "host/common/colour.h"       pass)
-check_case(common_above_nothing host/common/a.h       "host/runtime/clock.h"       "host/common may not include host/runtime/clock.h")
+check_case(common_below_both    host/services/a.h     "host/common/clock.h"        pass)
+check_case(common_above_nothing host/common/a.h       "host/runtime/scene.h"       "host/common may not include host/runtime/scene.h")
 check_case(front_subfolder      front/desktop/a.cpp   "host/host.h"                pass)
-check_case(cli_registration     cli/a.cpp             "app/all_types.h"            pass)
+check_case(cli_registration     cli/a.cpp             "catalog/types.h"            pass)
 check_case(cli_past_entry       cli/a.cpp             "social/share.h"             "cli may not include social/share.h")
 check_case(main_picks_verb      main.cpp              "host/host.h"                "/main.cpp:3: main.cpp may not include host/host.h")
 check_case(relative_path        catalog/a.cpp         "../host/host.h"             "catalog may not include ../host/host.h" BESIDE)

@@ -1,12 +1,15 @@
-#include "host/runtime/clock.h"
+#include "host/common/clock.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <numeric>
+#include <string>
 
 namespace host {
 
-bool FrameStep::parse(std::string_view text, FrameStep& out)
+std::optional<FrameStep> FrameStep::parse(std::string_view text)
 {
     auto slash = text.find('/');
     if (slash != std::string_view::npos) {
@@ -14,31 +17,28 @@ bool FrameStep::parse(std::string_view text, FrameStep& out)
         auto a = text.substr(0, slash), b = text.substr(slash + 1);
         if (std::from_chars(a.data(), a.data() + a.size(), num).ptr != a.data() + a.size() ||
             std::from_chars(b.data(), b.data() + b.size(), den).ptr != b.data() + b.size())
-            return false;
+            return std::nullopt;
         if (num <= 0 || den <= 0)
-            return false;
+            return std::nullopt;
         auto g = std::gcd(num, den);
-        out = {num / g, den / g};
-        return true;
+        return FrameStep{num / g, den / g};
     }
-    double seconds = 0;
-    try {
-        std::size_t used = 0;
-        seconds = std::stod(std::string(text), &used);
-        if (used != text.size())
-            return false;
-    } catch (...) {
-        return false;
-    }
+    // strtod, not from_chars: the browser build's library has no
+    // floating-point from_chars.
+    const std::string number(text);
+    char* end = nullptr;
+    errno = 0;
+    const double seconds = std::strtod(number.c_str(), &end);
+    if (number.empty() || end != number.c_str() + number.size() || errno == ERANGE)
+        return std::nullopt;
     if (!(seconds > 0) || seconds > 10)
-        return false;
+        return std::nullopt;
     // Whole microseconds per frame.
     auto micros = std::llround(seconds * 1'000'000.0);
     if (micros <= 0)
-        return false;
+        return std::nullopt;
     auto g = std::gcd(micros, std::int64_t{1'000'000});
-    out = {micros / g, 1'000'000 / g};
-    return true;
+    return FrameStep{micros / g, 1'000'000 / g};
 }
 
 std::string FrameStep::text() const { return std::to_string(numerator) + "/" + std::to_string(denominator); }

@@ -1,4 +1,4 @@
-#include "host/services/html_color.h"
+#include "host/common/html_color.h"
 
 #include <array>
 #include <cctype>

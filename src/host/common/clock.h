@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <optional>
 #include <string_view>
 
 namespace host {
@@ -16,8 +17,8 @@ struct FrameStep {
     std::int64_t numerator = 1;
     std::int64_t denominator = 60;
 
-    // "1/60", "0.02" or "0.016"; false when the text is no positive step.
-    static bool parse(std::string_view text, FrameStep& out);
+    // "1/60", "0.02" or "0.016"; nothing when the text is no positive step.
+    static std::optional<FrameStep> parse(std::string_view text);
     std::string text() const;
 };
 
