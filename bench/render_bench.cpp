@@ -1,65 +1,17 @@
 // Cost of drawing one frame of the main screen (scene 2 after its start-up:
 // cards with pictures, buttons with labels, the banner strip) with the
 // software renderer at 540 x 960. The window draws every frame this way.
-#include "app/all_types.h"
 #include "front/renderer.h"
 #include "host/host.h"
-#include "platform/registry.h"
+#include "main_screen.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
 #include <string>
 
 namespace {
 
-namespace fs = std::filesystem;
-
-class MainScreen {
-public:
-    MainScreen()
-    {
-        std::string pattern = (fs::temp_directory_path() / "addon-render-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()))
-            m_root = pattern;
-        fs::create_directories(m_root / "data");
-        fs::create_directories(m_root / "gallery");
-        register_all_types(m_registry);
-        host::Settings s;
-        s.assets_dir = std::string(ADDON_SOURCE_DIR) + "/assets";
-        s.scenes_dir = std::string(ADDON_SOURCE_DIR) + "/scenes";
-        s.data_dir = (m_root / "data").string();
-        s.gallery_dir = (m_root / "gallery").string();
-        s.language = platform::SystemLanguage::english;
-        s.ads_profile = "instant";
-        s.opener = host::OpenerMode::record;
-        s.opener_given = true;
-        s.first_scene = 2;
-        m_host = std::make_unique<host::Host>(std::move(s), m_registry);
-        m_loaded = m_host->load_first_scene();
-        // Past the start-up: the main screen is up and the banner shows.
-        m_host->runtime().run_for(16);
-    }
-    ~MainScreen()
-    {
-        m_host.reset();
-        std::error_code ignored;
-        fs::remove_all(m_root, ignored);
-    }
-    MainScreen(const MainScreen&) = delete;
-    MainScreen& operator=(const MainScreen&) = delete;
-
-    bool loaded() const { return m_loaded; }
-    host::Host& host() { return *m_host; }
-
-private:
-    fs::path m_root;
-    platform::TypeRegistry m_registry;
-    std::unique_ptr<host::Host> m_host;
-    bool m_loaded = false;
-};
+using bench::MainScreen;
 
 void BM_DrawMainScreen(benchmark::State& state)
 {

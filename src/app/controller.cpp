@@ -2,6 +2,7 @@
 
 #include "ads/is_controller.h"
 #include "catalog/display_language.h"
+#include "install/progress_steps.h"
 #include "platform/log.h"
 #include "platform/multicast.h"
 #include "skins/save_skin.h"
@@ -148,20 +149,12 @@ void Controller::loadFile()
 
 platform::StepRoutine Controller::load()
 {
-    // 32-bit steps on purpose: 100 of them, the last at 0.9999993, never 1.
-    float value = 0.01f;
-    auto first = platform::wait_seconds(0.05);
-    co_await first;
-    for (;;) {
-        loadingImage->set_fill(value);
-        value += 0.01f;
-        if (!(value < 1.0f))
-            break;
-        auto step = platform::wait_seconds(0.05);
-        co_await step;
-    }
-    btnText->set_text("INSTALL");
-    LoadA = false;
+    return progress_steps(
+        0.05, [this](float value) { loadingImage->set_fill(value); },
+        [this] {
+            btnText->set_text("INSTALL");
+            LoadA = false;
+        });
 }
 
 // --- reward dispatch

@@ -5,7 +5,8 @@
 
 #include <charconv>
 #include <cmath>
-#include <sstream>
+#include <optional>
+#include <utility>
 
 namespace cli {
 namespace {
@@ -46,40 +47,38 @@ class Cursor {
 public:
     explicit Cursor(std::string_view text) : m_text(text) {}
 
-    void skip_blanks()
-    {
-        while (m_pos < m_text.size() && is_blank(m_text[m_pos]))
-            ++m_pos;
-    }
     bool at_end()
     {
         skip_blanks();
         return m_pos >= m_text.size();
     }
     // A bare word, or a quoted string when it starts with a quote.
-    bool word(std::string& out, std::string& error)
+    platform::Result<std::string> word()
     {
         skip_blanks();
-        if (m_pos >= m_text.size()) {
-            error = "missing argument";
-            return false;
-        }
+        if (m_pos >= m_text.size())
+            return platform::error("missing argument");
         if (m_text[m_pos] == '"')
-            return quoted(out, error);
+            return quoted();
         std::size_t start = m_pos;
         while (m_pos < m_text.size() && !is_blank(m_text[m_pos]))
             ++m_pos;
-        out = std::string(m_text.substr(start, m_pos - start));
-        return true;
+        return std::string(m_text.substr(start, m_pos - start));
     }
-    bool quoted(std::string& out, std::string& error)
+    // A word, or the command's own words for what it needs.
+    platform::Result<std::string> word(std::string_view needs)
+    {
+        auto w = word();
+        if (!w)
+            return platform::error(std::string(needs));
+        return w;
+    }
+    platform::Result<std::string> quoted()
     {
         skip_blanks();
-        if (m_pos >= m_text.size() || m_text[m_pos] != '"') {
-            error = "expected a quoted text (\"...\")";
-            return false;
-        }
-        return parse_quoted(m_text, m_pos, out, error);
+        if (m_pos >= m_text.size() || m_text[m_pos] != '"')
+            return platform::error("expected a quoted text (\"...\")");
+        return parse_quoted(m_text, m_pos);
     }
     // Everything left, blanks at both ends removed (file names may hold blanks).
     std::string rest()
@@ -89,290 +88,316 @@ public:
         m_pos = m_text.size();
         return std::string(r);
     }
-    bool end(std::string& error)
+    platform::Status end()
     {
         if (at_end())
-            return true;
-        error = "unexpected text after the command: " + std::string(trim(m_text.substr(m_pos)));
-        return false;
+            return {};
+        return platform::error("unexpected text after the command: " + std::string(trim(m_text.substr(m_pos))));
     }
 
 private:
+    void skip_blanks()
+    {
+        while (m_pos < m_text.size() && is_blank(m_text[m_pos]))
+            ++m_pos;
+    }
+
     std::string_view m_text;
     std::size_t m_pos = 0;
 };
 
+// The whole word as a number of type T, or nothing.
 template <class T>
-bool number(std::string_view word, T& out)
+std::optional<T> number(std::string_view word)
 {
+    T out{};
     auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), out);
-    return ec == std::errc() && end == word.data() + word.size();
+    if (ec != std::errc() || end != word.data() + word.size())
+        return std::nullopt;
+    return out;
 }
 
-bool parse_expect(Cursor& in, ScriptCommand& c, std::string& error)
+using platform::Result;
+using Parser = Result<Command> (*)(Cursor&);
+
+// The last step of a command that takes nothing more.
+template <class C>
+Result<Command> ended(Cursor& in, C command)
 {
-    std::string what;
-    if (!in.word(what, error)) {
-        error = "expect what? (shown, hidden, text, scene, file, log, host)";
-        return false;
-    }
-    if (what == "shown" || what == "hidden") {
-        c.kind = what == "shown" ? CommandKind::expect_shown : CommandKind::expect_hidden;
-        if (!in.word(c.path, error)) {
-            error = "expect " + what + " needs a node path";
-            return false;
-        }
-        return in.end(error);
-    }
-    if (what == "text") {
-        c.kind = CommandKind::expect_text;
-        if (!in.word(c.path, error)) {
-            error = "expect text needs a node path and a quoted text";
-            return false;
-        }
-        if (!in.quoted(c.text, error))
-            return false;
-        return in.end(error);
-    }
-    if (what == "scene") {
-        c.kind = CommandKind::expect_scene;
-        std::string n;
-        if (!in.word(n, error) || !number(n, c.count) || c.count < 0) {
-            error = "expect scene needs a scene index";
-            return false;
-        }
-        return in.end(error);
-    }
-    if (what == "file") {
-        c.kind = CommandKind::expect_file;
-        std::string name = in.rest();
-        constexpr std::string_view data = "data/", gallery = "gallery/";
-        if (name.rfind(data, 0) == 0) {
-            c.root = FileRoot::data;
-            c.path = name.substr(data.size());
-        } else if (name.rfind(gallery, 0) == 0) {
-            c.root = FileRoot::gallery;
-            c.path = name.substr(gallery.size());
-            auto slash = c.path.find('/');
-            if (slash == std::string::npos || slash == 0 || slash + 1 == c.path.size()) {
-                error = "expect file gallery/ALBUM/NAME needs an album and a name";
-                return false;
-            }
-        } else {
-            error = "expect file needs data/NAME or gallery/ALBUM/NAME";
-            return false;
-        }
-        if (c.path.empty()) {
-            error = "expect file needs a file name";
-            return false;
-        }
-        return true;
-    }
-    if (what == "log") {
-        c.kind = CommandKind::expect_log;
-        if (!in.quoted(c.text, error))
-            return false;
-        return in.end(error);
-    }
-    if (what == "host") {
-        c.kind = CommandKind::expect_host;
-        if (!in.word(c.event, error)) {
-            error = "expect host needs an event kind";
-            return false;
-        }
-        if (in.at_end())
-            return true;
-        c.has_value = true;
-        if (!in.quoted(c.text, error))
-            return false;
-        return in.end(error);
-    }
-    error = "unknown expectation: expect " + what;
-    return false;
+    ADDON_TRY(in.end());
+    return command;
 }
+
+template <class C>
+Result<Command> bare(Cursor& in)
+{
+    return ended(in, C{});
+}
+
+Result<Command> wait(Cursor& in)
+{
+    constexpr std::string_view needs = "wait needs a number of seconds (0 or more)";
+    auto s = in.word(needs);
+    auto seconds = s ? number<double>(*s) : std::nullopt;
+    if (!seconds || !std::isfinite(*seconds) || *seconds < 0)
+        return platform::error(std::string(needs));
+    return ended(in, cmd::Wait{*seconds});
+}
+
+Result<Command> frames(Cursor& in)
+{
+    constexpr std::string_view needs = "frames needs a number of frames (0 or more)";
+    auto n = in.word(needs);
+    auto count = n ? number<int>(*n) : std::nullopt;
+    if (!count || *count < 0)
+        return platform::error(std::string(needs));
+    return ended(in, cmd::Frames{*count});
+}
+
+Result<Command> click(Cursor& in)
+{
+    auto path = in.word("click needs a node path");
+    ADDON_TRY(path);
+    return ended(in, cmd::Click{std::move(*path)});
+}
+
+Result<Command> tap(Cursor& in)
+{
+    if (in.at_end())
+        return cmd::Tap{};
+    auto x_word = in.word();
+    auto y_word = in.word();
+    auto x = x_word ? number<float>(*x_word) : std::nullopt;
+    auto y = y_word ? number<float>(*y_word) : std::nullopt;
+    if (!x || !y || !std::isfinite(*x) || !std::isfinite(*y))
+        return platform::error("tap needs nothing, or a point X Y in canvas units");
+    if (!(*x >= 0 && *x < front::canvas_width && *y >= 0 && *y < front::canvas_height))
+        return platform::error("tap X Y needs a point on the 1080 x 1920 canvas");
+    return ended(in, cmd::TapAt{*x, *y});
+}
+
+Result<Command> drag(Cursor& in)
+{
+    constexpr std::string_view needs = "drag needs a node path and a vertical movement";
+    auto path = in.word(needs);
+    ADDON_TRY(path);
+    auto dy_word = in.word(needs);
+    auto dy = dy_word ? number<float>(*dy_word) : std::nullopt;
+    if (!dy || !std::isfinite(*dy))
+        return platform::error(std::string(needs));
+    return ended(in, cmd::Drag{std::move(*path), *dy});
+}
+
+Result<Command> language(Cursor& in)
+{
+    auto code = in.word("language needs a language code");
+    ADDON_TRY(code);
+    if (*code != "unknown" && platform::language_from_code(*code) == platform::SystemLanguage::unknown)
+        return platform::error("not a known language code: " + *code);
+    return ended(in, cmd::Language{std::move(*code)});
+}
+
+Result<Command> ad(Cursor& in)
+{
+    constexpr std::pair<std::string_view, AdAction> actions[] = {
+        {"close", AdAction::close}, {"finish", AdAction::finish}, {"fail", AdAction::fail}};
+    auto action = in.word();
+    for (const auto& [name, value] : actions)
+        if (action && *action == name)
+            return ended(in, cmd::Ad{value});
+    return platform::error("ad needs close, finish or fail");
+}
+
+Result<Command> screenshot(Cursor& in)
+{
+    if (in.at_end())
+        return platform::error("screenshot needs a file name");
+    std::string file = in.rest();
+    if (file.front() != '"')
+        return cmd::Screenshot{std::move(file)};
+    std::size_t pos = 0;
+    auto name = parse_quoted(file, pos);
+    ADDON_TRY(name);
+    if (!trim(std::string_view(file).substr(pos)).empty())
+        return platform::error("unexpected text after the file name");
+    return cmd::Screenshot{std::move(*name)};
+}
+
+Result<Command> expect_shown(Cursor& in)
+{
+    auto path = in.word("expect shown needs a node path");
+    ADDON_TRY(path);
+    return ended(in, cmd::ExpectShown{std::move(*path)});
+}
+
+Result<Command> expect_hidden(Cursor& in)
+{
+    auto path = in.word("expect hidden needs a node path");
+    ADDON_TRY(path);
+    return ended(in, cmd::ExpectHidden{std::move(*path)});
+}
+
+Result<Command> expect_text(Cursor& in)
+{
+    auto path = in.word("expect text needs a node path and a quoted text");
+    ADDON_TRY(path);
+    auto text = in.quoted();
+    ADDON_TRY(text);
+    return ended(in, cmd::ExpectText{std::move(*path), std::move(*text)});
+}
+
+Result<Command> expect_scene(Cursor& in)
+{
+    constexpr std::string_view needs = "expect scene needs a scene index";
+    auto n = in.word(needs);
+    auto index = n ? number<int>(*n) : std::nullopt;
+    if (!index || *index < 0)
+        return platform::error(std::string(needs));
+    return ended(in, cmd::ExpectScene{*index});
+}
+
+Result<Command> expect_file(Cursor& in)
+{
+    const std::string file = in.rest();
+    constexpr std::string_view data = "data/", gallery = "gallery/";
+    cmd::ExpectFile c;
+    if (file.rfind(data, 0) == 0) {
+        c.root = FileRoot::data;
+        c.name = file.substr(data.size());
+    } else if (file.rfind(gallery, 0) == 0) {
+        c.root = FileRoot::gallery;
+        c.name = file.substr(gallery.size());
+        auto slash = c.name.find('/');
+        if (slash == std::string::npos || slash == 0 || slash + 1 == c.name.size())
+            return platform::error("expect file gallery/ALBUM/NAME needs an album and a name");
+    } else {
+        return platform::error("expect file needs data/NAME or gallery/ALBUM/NAME");
+    }
+    if (c.name.empty())
+        return platform::error("expect file needs a file name");
+    return c;
+}
+
+Result<Command> expect_log(Cursor& in)
+{
+    auto text = in.quoted();
+    ADDON_TRY(text);
+    return ended(in, cmd::ExpectLog{std::move(*text)});
+}
+
+Result<Command> expect_host(Cursor& in)
+{
+    auto event = in.word("expect host needs an event kind");
+    ADDON_TRY(event);
+    if (in.at_end())
+        return cmd::ExpectHost{std::move(*event), std::nullopt};
+    auto value = in.quoted();
+    ADDON_TRY(value);
+    return ended(in, cmd::ExpectHost{std::move(*event), std::move(*value)});
+}
+
+struct Grammar {
+    std::string_view name;
+    Parser parse;
+};
+
+constexpr Grammar expectations[] = {
+    {"shown", expect_shown}, {"hidden", expect_hidden}, {"text", expect_text}, {"scene", expect_scene},
+    {"file", expect_file},   {"log", expect_log},       {"host", expect_host},
+};
+
+Result<Command> expect(Cursor& in)
+{
+    auto what = in.word("expect what? (shown, hidden, text, scene, file, log, host)");
+    ADDON_TRY(what);
+    for (const auto& g : expectations)
+        if (g.name == *what)
+            return g.parse(in);
+    return platform::error("unknown expectation: expect " + *what);
+}
+
+constexpr Grammar commands[] = {
+    {"wait", wait},
+    {"frames", frames},
+    {"click", click},
+    {"back", bare<cmd::Back>},
+    {"tap", tap},
+    {"drag", drag},
+    {"language", language},
+    {"ad", ad},
+    {"pause", bare<cmd::Pause>},
+    {"resume", bare<cmd::Resume>},
+    {"screenshot", screenshot},
+    {"expect", expect},
+    {"dump", bare<cmd::Dump>},
+};
 
 } // namespace
 
-bool parse_quoted(std::string_view text, std::size_t& pos, std::string& out, std::string& error)
+platform::Result<std::string> parse_quoted(std::string_view text, std::size_t& pos)
 {
-    out.clear();
-    std::size_t i = pos + 1;
-    for (; i < text.size(); ++i) {
+    std::string out;
+    for (std::size_t i = pos + 1; i < text.size(); ++i) {
         char c = text[i];
         if (c == '"') {
             pos = i + 1;
-            return true;
+            return out;
         }
         if (c == '\\') {
             if (i + 1 >= text.size())
                 break;
             char next = text[++i];
-            if (next != '"' && next != '\\') {
-                error = std::string("unknown escape \\") + next + " in a quoted text (only \\\" and \\\\)";
-                return false;
-            }
+            if (next != '"' && next != '\\')
+                return platform::error(std::string("unknown escape \\") + next +
+                                       " in a quoted text (only \\\" and \\\\)");
             out += next;
             continue;
         }
         out += c;
     }
-    error = "the quoted text is not closed";
-    return false;
+    return platform::error("the quoted text is not closed");
 }
 
-bool parse_script_line(std::string_view line, ScriptCommand& c, bool& is_command, std::string& error)
+platform::Result<std::optional<ScriptCommand>> parse_script_line(std::string_view line)
 {
-    error.clear();
     auto body = trim(without_comment(line));
-    is_command = !body.empty();
-    if (!is_command)
-        return true;
-    c = ScriptCommand{};
-    c.source = std::string(body);
+    if (body.empty())
+        return std::optional<ScriptCommand>();
     Cursor in(body);
-    std::string name;
-    in.word(name, error);
-
-    if (name == "wait") {
-        c.kind = CommandKind::wait;
-        std::string s;
-        if (!in.word(s, error) || !number(s, c.seconds) || !std::isfinite(c.seconds) || c.seconds < 0) {
-            error = "wait needs a number of seconds (0 or more)";
-            return false;
-        }
-        return in.end(error);
+    auto name = in.word();
+    ADDON_TRY(name);
+    for (const auto& g : commands) {
+        if (g.name != *name)
+            continue;
+        auto what = g.parse(in);
+        ADDON_TRY(what);
+        return std::optional<ScriptCommand>(ScriptCommand{std::move(*what), 0, std::string(body)});
     }
-    if (name == "frames") {
-        c.kind = CommandKind::frames;
-        std::string n;
-        if (!in.word(n, error) || !number(n, c.count) || c.count < 0) {
-            error = "frames needs a number of frames (0 or more)";
-            return false;
-        }
-        return in.end(error);
-    }
-    if (name == "click") {
-        c.kind = CommandKind::click;
-        if (!in.word(c.path, error)) {
-            error = "click needs a node path";
-            return false;
-        }
-        return in.end(error);
-    }
-    if (name == "tap") {
-        c.kind = CommandKind::tap;
-        if (in.at_end())
-            return true;
-        c.kind = CommandKind::tap_at;
-        std::string x, y;
-        if (!in.word(x, error) || !in.word(y, error) || !number(x, c.x) || !number(y, c.y) || !std::isfinite(c.x) ||
-            !std::isfinite(c.y)) {
-            error = "tap needs nothing, or a point X Y in canvas units";
-            return false;
-        }
-        if (!(c.x >= 0 && c.x < front::canvas_width && c.y >= 0 && c.y < front::canvas_height)) {
-            error = "tap X Y needs a point on the 1080 x 1920 canvas";
-            return false;
-        }
-        return in.end(error);
-    }
-    if (name == "back" || name == "pause" || name == "resume" || name == "dump") {
-        c.kind = name == "back"    ? CommandKind::back
-                 : name == "pause" ? CommandKind::pause
-                 : name == "resume" ? CommandKind::resume
-                                    : CommandKind::dump;
-        return in.end(error);
-    }
-    if (name == "drag") {
-        c.kind = CommandKind::drag;
-        std::string dy;
-        if (!in.word(c.path, error) || !in.word(dy, error) || !number(dy, c.dy) || !std::isfinite(c.dy)) {
-            error = "drag needs a node path and a vertical movement";
-            return false;
-        }
-        return in.end(error);
-    }
-    if (name == "language") {
-        c.kind = CommandKind::language;
-        if (!in.word(c.text, error)) {
-            error = "language needs a language code";
-            return false;
-        }
-        if (c.text != "unknown" && platform::language_from_code(c.text) == platform::SystemLanguage::unknown) {
-            error = "not a known language code: " + c.text;
-            return false;
-        }
-        return in.end(error);
-    }
-    if (name == "ad") {
-        c.kind = CommandKind::ad;
-        std::string action;
-        in.word(action, error);
-        if (action == "close")
-            c.ad = AdAction::close;
-        else if (action == "finish")
-            c.ad = AdAction::finish;
-        else if (action == "fail")
-            c.ad = AdAction::fail;
-        else {
-            error = "ad needs close, finish or fail";
-            return false;
-        }
-        return in.end(error);
-    }
-    if (name == "screenshot") {
-        c.kind = CommandKind::screenshot;
-        if (in.at_end()) {
-            error = "screenshot needs a file name";
-            return false;
-        }
-        std::string file = in.rest();
-        if (!file.empty() && file.front() == '"') {
-            std::size_t pos = 0;
-            if (!parse_quoted(file, pos, c.path, error))
-                return false;
-            if (!trim(std::string_view(file).substr(pos)).empty()) {
-                error = "unexpected text after the file name";
-                return false;
-            }
-        } else {
-            c.path = file;
-        }
-        return true;
-    }
-    if (name == "expect")
-        return parse_expect(in, c, error);
-
-    error = "unknown command: " + name;
-    return false;
+    return platform::error("unknown command: " + *name);
 }
 
-bool parse_script(std::string_view text, const std::string& file, Script& script, std::string& error)
+platform::Result<Script> parse_script(std::string_view text, const std::string& file)
 {
+    Script script;
     script.file = file;
-    script.commands.clear();
     int number_of_line = 0;
     std::size_t start = 0;
     while (start <= text.size()) {
         auto end = text.find('\n', start);
         auto line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
         ++number_of_line;
-        ScriptCommand command;
-        bool is_command = false;
-        std::string why;
-        if (!parse_script_line(line, command, is_command, why)) {
-            error = file + ":" + std::to_string(number_of_line) + ": " + why;
-            return false;
-        }
-        if (is_command) {
-            command.line = number_of_line;
-            script.commands.push_back(std::move(command));
+        auto command = parse_script_line(line);
+        if (!command)
+            return platform::error(file + ":" + std::to_string(number_of_line) + ": " + command.error());
+        if (*command) {
+            (*command)->line = number_of_line;
+            script.commands.push_back(std::move(**command));
         }
         if (end == std::string_view::npos)
             break;
         start = end + 1;
     }
-    return true;
+    return script;
 }
 
 } // namespace cli

@@ -3,53 +3,122 @@
 // with a bad line is refused before the app runs at all.
 #pragma once
 
+#include "platform/result.h"
+
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace cli {
 
-enum class CommandKind {
-    wait,
-    frames,
-    click,
-    back,
-    tap,
-    tap_at,
-    drag,
-    language,
-    ad,
-    pause,
-    resume,
-    screenshot,
-    expect_shown,
-    expect_hidden,
-    expect_text,
-    expect_scene,
-    expect_file,
-    expect_log,
-    expect_host,
-    dump,
-};
-
 enum class AdAction { close, finish, fail };
 enum class FileRoot { data, gallery };
 
+// One struct per command, holding only what that command needs. A new
+// command is a struct here, an entry in `Command`, a grammar line in the
+// parser and a case in the player (which the compiler asks for).
+namespace cmd {
+
+struct Wait {
+    double seconds = 0;
+    friend bool operator==(const Wait&, const Wait&) = default;
+};
+struct Frames {
+    int count = 0;
+    friend bool operator==(const Frames&, const Frames&) = default;
+};
+struct Click {
+    std::string path;
+    friend bool operator==(const Click&, const Click&) = default;
+};
+struct Back {
+    friend bool operator==(const Back&, const Back&) = default;
+};
+// The primary pointer goes down, wherever it is.
+struct Tap {
+    friend bool operator==(const Tap&, const Tap&) = default;
+};
+// A tap at a point on the canvas, y downward.
+struct TapAt {
+    float x = 0, y = 0;
+    friend bool operator==(const TapAt&, const TapAt&) = default;
+};
+struct Drag {
+    std::string path;
+    float dy = 0;
+    friend bool operator==(const Drag&, const Drag&) = default;
+};
+struct Language {
+    std::string code;
+    friend bool operator==(const Language&, const Language&) = default;
+};
+struct Ad {
+    AdAction action = AdAction::close;
+    friend bool operator==(const Ad&, const Ad&) = default;
+};
+struct Pause {
+    friend bool operator==(const Pause&, const Pause&) = default;
+};
+struct Resume {
+    friend bool operator==(const Resume&, const Resume&) = default;
+};
+struct Screenshot {
+    std::string file;
+    friend bool operator==(const Screenshot&, const Screenshot&) = default;
+};
+struct ExpectShown {
+    std::string path;
+    friend bool operator==(const ExpectShown&, const ExpectShown&) = default;
+};
+struct ExpectHidden {
+    std::string path;
+    friend bool operator==(const ExpectHidden&, const ExpectHidden&) = default;
+};
+struct ExpectText {
+    std::string path;
+    std::string text;
+    friend bool operator==(const ExpectText&, const ExpectText&) = default;
+};
+struct ExpectScene {
+    int index = 0;
+    friend bool operator==(const ExpectScene&, const ExpectScene&) = default;
+};
+struct ExpectFile {
+    FileRoot root = FileRoot::data;
+    // Below the root: NAME, or ALBUM/NAME in the gallery.
+    std::string name;
+    friend bool operator==(const ExpectFile&, const ExpectFile&) = default;
+};
+struct ExpectLog {
+    std::string text;
+    friend bool operator==(const ExpectLog&, const ExpectLog&) = default;
+};
+struct ExpectHost {
+    std::string event;
+    // Without a value, any event of the kind will do.
+    std::optional<std::string> value;
+    friend bool operator==(const ExpectHost&, const ExpectHost&) = default;
+};
+struct Dump {
+    friend bool operator==(const Dump&, const Dump&) = default;
+};
+
+} // namespace cmd
+
+using Command = std::variant<cmd::Wait, cmd::Frames, cmd::Click, cmd::Back, cmd::Tap, cmd::TapAt, cmd::Drag,
+                             cmd::Language, cmd::Ad, cmd::Pause, cmd::Resume, cmd::Screenshot, cmd::ExpectShown,
+                             cmd::ExpectHidden, cmd::ExpectText, cmd::ExpectScene, cmd::ExpectFile, cmd::ExpectLog,
+                             cmd::ExpectHost, cmd::Dump>;
+
 struct ScriptCommand {
-    CommandKind kind = CommandKind::frames;
+    Command what;
     int line = 0;
     // The line as written (without its comment), for messages.
     std::string source;
-    double seconds = 0;     // wait
-    int count = 0;          // frames; scene index for expect scene
-    float dy = 0;           // drag
-    float x = 0, y = 0;     // tap at: a point on the canvas, y downward
-    std::string path;       // node path; file name below its root; screenshot file
-    std::string text;       // expect text/log/host value; language code
-    std::string event;      // expect host: the event kind
-    bool has_value = false; // expect host: a value was given
-    AdAction ad = AdAction::close;
-    FileRoot root = FileRoot::data;
+    friend bool operator==(const ScriptCommand&, const ScriptCommand&) = default;
 };
 
 struct Script {
@@ -57,15 +126,16 @@ struct Script {
     std::vector<ScriptCommand> commands;
 };
 
-// One line. Blank and comment-only lines give `is_command` false. On a bad
-// line returns false with `error` saying what is wrong (no file:line prefix).
-bool parse_script_line(std::string_view line, ScriptCommand& command, bool& is_command, std::string& error);
+// One line: no command for a blank or comment-only line, else the command
+// (its `line` left 0). A bad line gives what is wrong, without a file:line prefix.
+platform::Result<std::optional<ScriptCommand>> parse_script_line(std::string_view line);
 
-// A whole script; on the first bad line returns false with "FILE:LINE: what".
-bool parse_script(std::string_view text, const std::string& file, Script& script, std::string& error);
+// A whole script; a bad line gives "FILE:LINE: what" for the first one.
+platform::Result<Script> parse_script(std::string_view text, const std::string& file);
 
 // A quoted string starting at text[pos] == '"', with \" and \\ escapes; pos
-// ends after the closing quote. False when it is not closed or has an unknown escape.
-bool parse_quoted(std::string_view text, std::size_t& pos, std::string& out, std::string& error);
+// ends after the closing quote. An error when it is not closed or has an
+// unknown escape; pos is then left where it was.
+platform::Result<std::string> parse_quoted(std::string_view text, std::size_t& pos);
 
 } // namespace cli

@@ -53,11 +53,11 @@ std::vector<host::Node*> nodes_at(const host::Scene& scene, float x, float y)
 SceneHit hit_at(const host::Scene& scene, float x, float y)
 {
     for (auto* node : nodes_at(scene, x, y)) {
-        if (node->button_part())
+        if (node->part<host::ButtonPart>())
             return {node, node};
-        if (node->image_part() || node->raw_image_part() || node->quad_part()) {
+        if (node->part<host::ImagePart>() || node->part<host::RawImagePart>() || node->part<host::QuadPart>()) {
             for (auto* up = node->parent(); up; up = up->parent())
-                if (up->button_part())
+                if (up->part<host::ButtonPart>())
                     return {node, up};
             return {node, nullptr};
         }
@@ -77,8 +77,21 @@ CanvasRect banner(platform::BannerPosition position)
     return {0, 0, canvas_width, height};
 }
 
+CanvasRect banner_badge(const CanvasRect& banner) { return {banner.x + 24, banner.y + banner.h / 2 - 30, 80, 60}; }
+
+CanvasRect banner_text(const CanvasRect& banner)
+{
+    const CanvasRect badge = banner_badge(banner);
+    return {badge.x + badge.w + 24, banner.y, banner.w - badge.w - 96, banner.h};
+}
+
+CanvasRect fullscreen_panel() { return {140, 560, 800, 600}; }
+CanvasRect countdown() { return {0, 1220, canvas_width, 100}; }
+CanvasRect reward_caption() { return {0, 1330, canvas_width, 80}; }
 CanvasRect close_button() { return {canvas_width - 170, 50, 120, 120}; }
 
 } // namespace ad_layout
+
+CanvasRect notice_box() { return {90, 1640, 900, 130}; }
 
 } // namespace front

@@ -68,8 +68,19 @@ inline constexpr Rgb banner_color{0xFF, 0xD5, 0x4A};
 inline constexpr Rgb fullscreen_color{0x14, 0x17, 0x1F};
 // A standard 320 x 50 banner across the full canvas width.
 CanvasRect banner(platform::BannerPosition position);
+// Inside the banner: the "Ad" badge at its left end, and its line of text.
+CanvasRect banner_badge(const CanvasRect& banner);
+CanvasRect banner_text(const CanvasRect& banner);
+// A full-screen ad: the panel that names it, the countdown line below, the
+// rewarded video's caption below that.
+CanvasRect fullscreen_panel();
+CanvasRect countdown();
+CanvasRect reward_caption();
 // The close button of a full-screen ad, in the top-right corner.
 CanvasRect close_button();
 } // namespace ad_layout
+
+// The window's transient notice near the bottom ("Link copied to the clipboard").
+CanvasRect notice_box();
 
 } // namespace front

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <sstream>
+#include <tuple>
 
 namespace front {
 namespace {
@@ -116,7 +117,9 @@ void PointerInput::pointer_up(float x, float y)
             m_host.ads().close();
     } else if (!m_pressed.empty() && !m_dragging && target.taker == PressTaker::scene && target.hit.button &&
                target.hit.button->path() == m_pressed) {
-        m_host.runtime().click(m_pressed);
+        // The hit test has just found this very button shown: the click is
+        // not refused, and what its calls do wrong they log themselves.
+        std::ignore = m_host.runtime().click(m_pressed);
     }
     cancel();
 }
@@ -137,31 +140,26 @@ void PointerInput::tap(float x, float y)
     pointer_up(x, y);
 }
 
-bool PointerInput::tap_button(std::string_view path, std::string* error)
+platform::Status PointerInput::tap_button(std::string_view path)
 {
-    auto fail = [&](std::string why) {
-        if (error)
-            *error = std::move(why);
-        return false;
-    };
     const std::string name(path);
     auto node = m_host.runtime().find_node(path);
     if (!node)
-        return fail("no node at " + name);
+        return platform::error("no node at " + name);
     if (!node->shown_in_hierarchy())
-        return fail(name + " is not shown");
-    if (!node->button_part())
-        return fail(name + " is not a button");
+        return platform::error(name + " is not shown");
+    if (!node->part<host::ButtonPart>())
+        return platform::error(name + " is not a button");
     const auto r = canvas_rect(*node);
     if (!(r.w > 0 && r.h > 0))
-        return fail(name + " has no area on the screen to tap");
+        return platform::error(name + " has no area on the screen to tap");
     const float x = r.x + r.w / 2, y = r.y + r.h / 2;
     const auto target = press_target(m_host, x, y);
     // A shown button holds its own centre, so some node always takes the tap.
     if (target.taker != PressTaker::scene || target.hit.button != node.get())
-        return fail(taker_name(target) + " covers it at " + point_text(x, y));
+        return platform::error(taker_name(target) + " covers it at " + point_text(x, y));
     tap(x, y);
-    return true;
+    return {};
 }
 
 } // namespace front

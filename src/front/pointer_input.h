@@ -7,6 +7,7 @@
 
 #include "front/layout.h"
 #include "host/host.h"
+#include "platform/result.h"
 
 #include <string>
 #include <string_view>
@@ -44,11 +45,11 @@ public:
 
     // A press and release at one point, as a finger taps.
     void tap(float x, float y);
-    // A tap at the centre of the button at `path`, where a finger aims. False
-    // with the reason, and no tap, when the node is missing, hidden, no button
-    // or of no area, or when something else would take the tap there
+    // A tap at the centre of the button at `path`, where a finger aims. The
+    // reason, and no tap, when the node is missing, hidden, no button or of no
+    // area, or when something else would take the tap there
     // ("main/rate/grey covers it at (540, 1510)").
-    bool tap_button(std::string_view path, std::string* error = nullptr);
+    platform::Status tap_button(std::string_view path);
 
     // The button drawn pressed; empty when none is held.
     const std::string& pressed_button() const { return m_pressed; }

@@ -2,6 +2,7 @@
 
 #include "front/pixel_rows.h"
 #include "front/png_writer.h"
+#include "front/sdl_handles.h"
 
 #include "host/host.h"
 
@@ -65,7 +66,7 @@ enum class TextDirection { left_to_right, right_to_left };
 
 // A picture as read from the asset folder, kept across resizes.
 struct Source {
-    SDL_Surface* pixels = nullptr; // ARGB8888; null: the file could not be read
+    SurfaceHandle pixels; // ARGB8888; null: the file could not be read
     bool opaque = false;
     // Every pixel the same (a backdrop, a swatch): drawn as a flat colour.
     bool uniform = false;
@@ -76,7 +77,7 @@ struct Source {
 // its size in pixels and in its colour, so drawing it each frame is a plain
 // copy (or an alpha blend), never a scaling or a colour change.
 struct Prepared {
-    SDL_Texture* texture = nullptr;
+    TextureHandle texture;
     int width = 0, height = 0;
     bool opaque = false;
     std::uint64_t last_used = 0;
@@ -129,66 +130,60 @@ void forget_unused(Map& map, std::uint64_t frame, std::size_t soft_limit)
 {
     if (map.size() <= soft_limit)
         return;
-    for (auto it = map.begin(); it != map.end();) {
-        if (it->second.last_used + keep_frames < frame) {
-            if (it->second.texture)
-                SDL_DestroyTexture(it->second.texture);
-            it = map.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    std::erase_if(map, [frame](const auto& entry) { return entry.second.last_used + keep_frames < frame; });
 }
 
 } // namespace
 
+// The font library, stopped once every font of the renderer is closed.
+class FontLibrary {
+public:
+    FontLibrary() = default;
+    FontLibrary(const FontLibrary&) = delete;
+    FontLibrary& operator=(const FontLibrary&) = delete;
+    ~FontLibrary()
+    {
+        if (m_started)
+            TTF_Quit();
+    }
+    bool start()
+    {
+        if (!m_started)
+            m_started = TTF_Init() == 0;
+        return m_started;
+    }
+    bool started() const { return m_started; }
+
+private:
+    bool m_started = false;
+};
+
 struct Renderer::Impl {
+    // Members end in the reverse of this order: textures before their
+    // renderer, the renderer before its target, fonts before the font library.
+    FontLibrary ttf;
     std::string assets;
     std::string font_path;
-    bool ttf_ready = false;
     std::string error;
 
-    SDL_Surface* target = nullptr;
-    SDL_Renderer* sdl = nullptr;
+    SurfaceHandle target;
+    RendererHandle sdl;
     Viewport view;
     SDL_Rect clip{0, 0, 0, 0};
     std::uint64_t frame = 0;
 
     std::unordered_map<std::string, Source> sources;
     std::unordered_map<std::string, Prepared> pictures;
-    std::map<std::pair<int, TextDirection>, TTF_Font*> fonts;
+    std::map<std::pair<int, TextDirection>, FontHandle> fonts;
     std::unordered_map<std::string, Prepared> texts;
-
-    ~Impl()
-    {
-        drop_size_bound();
-        for (auto& [name, source] : sources)
-            if (source.pixels)
-                SDL_FreeSurface(source.pixels);
-        for (auto& [key, font] : fonts)
-            if (font)
-                TTF_CloseFont(font);
-        if (ttf_ready)
-            TTF_Quit();
-    }
 
     // Textures belong to the software renderer of one target surface.
     void drop_size_bound()
     {
-        for (auto& [name, p] : pictures)
-            if (p.texture)
-                SDL_DestroyTexture(p.texture);
         pictures.clear();
-        for (auto& [key, t] : texts)
-            if (t.texture)
-                SDL_DestroyTexture(t.texture);
         texts.clear();
-        if (sdl)
-            SDL_DestroyRenderer(sdl);
-        sdl = nullptr;
-        if (target)
-            SDL_FreeSurface(target);
-        target = nullptr;
+        sdl.reset();
+        target.reset();
     }
 
     void make_target(int width, int height)
@@ -196,12 +191,12 @@ struct Renderer::Impl {
         drop_size_bound();
         width = std::max(width, 1);
         height = std::max(height, 1);
-        target = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888);
+        target.reset(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888));
         if (!target) {
             error = std::string("cannot make a picture to draw on: ") + SDL_GetError();
             return;
         }
-        sdl = SDL_CreateSoftwareRenderer(target);
+        sdl.reset(SDL_CreateSoftwareRenderer(target.get()));
         if (!sdl) {
             error = std::string("cannot start the software renderer: ") + SDL_GetError();
             return;
@@ -218,16 +213,15 @@ struct Renderer::Impl {
             return it->second;
         Source src;
         const std::string path = assets.empty() ? name : assets + "/" + name;
-        if (SDL_Surface* loaded = IMG_Load(path.c_str())) {
-            src.pixels = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-            SDL_FreeSurface(loaded);
+        if (SurfaceHandle loaded{IMG_Load(path.c_str())}) {
+            src.pixels.reset(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0));
             if (src.pixels && src.pixels->w > 0 && src.pixels->h > 0) {
-                src.opaque = all_opaque(src.pixels);
-                src.uniform = all_same(src.pixels);
+                src.opaque = all_opaque(src.pixels.get());
+                src.uniform = all_same(src.pixels.get());
                 src.first_pixel = *static_cast<const Uint32*>(src.pixels->pixels);
             }
         }
-        return sources.emplace(name, src).first->second;
+        return sources.emplace(name, std::move(src)).first->second;
     }
 
     // The picture scaled (smoothly) to width x height pixels and tinted.
@@ -242,29 +236,26 @@ struct Renderer::Impl {
             Prepared p;
             const Source& src = source(name);
             if (src.pixels) {
-                SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-                if (scaled) {
-                    SDL_SetSurfaceBlendMode(src.pixels, SDL_BLENDMODE_NONE);
-                    const bool same = src.pixels->w == width && src.pixels->h == height;
-                    if (same ? SDL_BlitSurface(src.pixels, nullptr, scaled, nullptr) != 0
-                             : SDL_SoftStretchLinear(src.pixels, nullptr, scaled, nullptr) != 0)
-                        SDL_BlitScaled(src.pixels, nullptr, scaled, nullptr);
-                    tint(scaled, c);
-                    SDL_Surface* ready = scaled;
+                SurfaceHandle ready{SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888)};
+                if (ready) {
+                    SDL_Surface* from = src.pixels.get();
+                    SDL_SetSurfaceBlendMode(from, SDL_BLENDMODE_NONE);
+                    const bool same = from->w == width && from->h == height;
+                    if (same ? SDL_BlitSurface(from, nullptr, ready.get(), nullptr) != 0
+                             : SDL_SoftStretchLinear(from, nullptr, ready.get(), nullptr) != 0)
+                        SDL_BlitScaled(from, nullptr, ready.get(), nullptr);
+                    tint(ready.get(), c);
                     // Opaque pictures are copied, not blended.
                     if (src.opaque)
-                        if (SDL_Surface* rgb = SDL_ConvertSurfaceFormat(scaled, SDL_PIXELFORMAT_RGB888, 0)) {
-                            SDL_FreeSurface(scaled);
-                            ready = rgb;
-                        }
-                    p.texture = SDL_CreateTextureFromSurface(sdl, ready);
+                        if (SurfaceHandle rgb{SDL_ConvertSurfaceFormat(ready.get(), SDL_PIXELFORMAT_RGB888, 0)})
+                            ready = std::move(rgb);
+                    p.texture.reset(SDL_CreateTextureFromSurface(sdl.get(), ready.get()));
                     p.width = width;
                     p.height = height;
                     p.opaque = src.opaque;
-                    SDL_FreeSurface(ready);
                 }
             }
-            it = pictures.emplace(std::move(key), p).first;
+            it = pictures.emplace(std::move(key), std::move(p)).first;
         }
         it->second.last_used = frame;
         return &it->second;
@@ -296,7 +287,7 @@ struct Renderer::Impl {
         SDL_Rect r;
         if (c.a == 0 || !SDL_IntersectRect(&want, &clip, &r))
             return;
-        SDL_RenderFlush(sdl);
+        SDL_RenderFlush(sdl.get());
         const Uint32 colour = SDL_MapRGB(target->format, c.r, c.g, c.b);
         auto* base = static_cast<Uint8*>(target->pixels);
         for (int y = r.y; y < r.y + r.h; ++y)
@@ -312,7 +303,7 @@ struct Renderer::Impl {
     void set_clip(const SDL_Rect& r)
     {
         clip = r;
-        SDL_RenderSetClipRect(sdl, &clip);
+        SDL_RenderSetClipRect(sdl.get(), &clip);
     }
 
     // A picture (or, without one, a flat colour) tinted by the colour; with a
@@ -360,29 +351,28 @@ struct Renderer::Impl {
         // A fill shows the left or the bottom share of the picture, uncut.
         const SDL_Rect src{0, p->height - shown_h, shown_w, shown_h};
         const SDL_Rect out{x0, y0 + p->height - shown_h, shown_w, shown_h};
-        SDL_SetTextureAlphaMod(p->texture, c.a);
-        SDL_SetTextureBlendMode(p->texture, p->opaque && c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-        SDL_RenderCopy(sdl, p->texture, &src, &out);
+        SDL_SetTextureAlphaMod(p->texture.get(), c.a);
+        SDL_SetTextureBlendMode(p->texture.get(), p->opaque && c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_RenderCopy(sdl.get(), p->texture.get(), &src, &out);
     }
 
     // --- text
 
     TTF_Font* font(int pixels, TextDirection direction)
     {
-        if (!ttf_ready)
+        if (!ttf.started())
             return nullptr;
         const auto key = std::make_pair(pixels, direction);
         auto it = fonts.find(key);
         if (it != fonts.end())
-            return it->second;
-        TTF_Font* f = TTF_OpenFont(font_path.c_str(), pixels);
+            return it->second.get();
+        FontHandle f{TTF_OpenFont(font_path.c_str(), pixels)};
         if (f && direction == TextDirection::right_to_left) {
             // Shaped joining forms, glyphs laid out right to left.
-            TTF_SetFontScriptName(f, "Arab");
-            TTF_SetFontDirection(f, TTF_DIRECTION_RTL);
+            TTF_SetFontScriptName(f.get(), "Arab");
+            TTF_SetFontDirection(f.get(), TTF_DIRECTION_RTL);
         }
-        fonts.emplace(key, f);
-        return f;
+        return fonts.emplace(key, std::move(f)).first->second.get();
     }
 
     const Prepared* text_texture(const std::string& text, int pixels, int wrap, host::Align align,
@@ -401,17 +391,16 @@ struct Renderer::Impl {
                                                                          : TTF_WRAPPED_ALIGN_CENTER);
                 // In its colour: drawing it is then a plain alpha blend.
                 const SDL_Color opaque{c.r, c.g, c.b, 255};
-                SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), opaque, static_cast<Uint32>(wrap));
+                SurfaceHandle s{TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), opaque, static_cast<Uint32>(wrap))};
                 if (s) {
                     entry.width = s->w;
                     entry.height = s->h;
-                    entry.texture = SDL_CreateTextureFromSurface(sdl, s);
-                    SDL_FreeSurface(s);
+                    entry.texture.reset(SDL_CreateTextureFromSurface(sdl.get(), s.get()));
                     if (entry.texture)
-                        SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
+                        SDL_SetTextureBlendMode(entry.texture.get(), SDL_BLENDMODE_BLEND);
                 }
             }
-            it = texts.emplace(std::move(key), entry).first;
+            it = texts.emplace(std::move(key), std::move(entry)).first;
         }
         it->second.last_used = frame;
         return &it->second;
@@ -443,9 +432,9 @@ struct Renderer::Impl {
         // Centred in its box; text taller than its box starts at the top, so
         // its beginning shows.
         const float y = h <= box.h ? box.y + (box.h - h) / 2 : box.y;
-        SDL_SetTextureAlphaMod(t->texture, c.a);
+        SDL_SetTextureAlphaMod(t->texture.get(), c.a);
         const SDL_Rect out{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), t->width, t->height};
-        SDL_RenderCopy(sdl, t->texture, nullptr, &out);
+        SDL_RenderCopy(sdl.get(), t->texture.get(), nullptr, &out);
     }
 
     // --- the scene
@@ -455,17 +444,17 @@ struct Renderer::Impl {
         if (!n.shown_self())
             return;
         const CanvasRect r{origin_x + n.rect.x, origin_y + n.rect.y, n.rect.w, n.rect.h};
-        if (const auto* img = n.image_part())
+        if (const auto* img = n.part<host::ImagePart>())
             image(r, img->picture, img->color(), img->fill_direction, img->fill());
-        if (const auto* quad = n.quad_part())
+        if (const auto* quad = n.part<host::QuadPart>())
             fill(r, to_sdl(quad->material_color()));
-        if (const auto* raw = n.raw_image_part())
+        if (const auto* raw = n.part<host::RawImagePart>())
             image(r, raw->picture, {1, 1, 1, 1}, host::FillDirection::none, 1);
-        if (const auto* label = n.label_part())
+        if (const auto* label = n.part<host::LabelPart>())
             text(r, label->text(), label->size, label->color(), label->align);
         for (const auto& child : n.children())
             node(*child, r.x, r.y, extras);
-        if (n.button_part() && !extras.pressed_button.empty() && n.path() == extras.pressed_button)
+        if (n.part<host::ButtonPart>() && !extras.pressed_button.empty() && n.path() == extras.pressed_button)
             fill(r, {0, 0, 0, 80});
     }
 
@@ -478,11 +467,10 @@ struct Renderer::Impl {
         const CanvasRect r = ad_layout::banner(ads.banner_position());
         const auto bc = ad_layout::banner_color;
         fill(r, {bc.r, bc.g, bc.b, 255});
-        const CanvasRect badge{r.x + 24, r.y + r.h / 2 - 30, 80, 60};
+        const CanvasRect badge = ad_layout::banner_badge(r);
         fill(badge, {0x30, 0x30, 0x30, 255});
         text(badge, "Ad", 36, {1, 1, 1, 1}, host::Align::center);
-        text({badge.x + badge.w + 24, r.y, r.w - badge.w - 96, r.h}, "Sample banner", 44, {0.13f, 0.13f, 0.13f, 1},
-             host::Align::left);
+        text(ad_layout::banner_text(r), "Sample banner", 44, {0.13f, 0.13f, 0.13f, 1}, host::Align::left);
     }
 
     void fullscreen_ad(const host::AdNetworkSim& ads)
@@ -495,7 +483,7 @@ struct Renderer::Impl {
         // The whole target, bars included: the ad owns the screen.
         set_clip({0, 0, target->w, target->h});
         solid(clip, {bg.r, bg.g, bg.b, 255});
-        const CanvasRect panel{140, 560, 800, 600};
+        const CanvasRect panel = ad_layout::fullscreen_panel();
         fill(panel, rewarded ? SDL_Color{0x2E, 0x9E, 0x5B, 255} : SDL_Color{0x2D, 0x6C, 0xDF, 255});
         text(panel, rewarded ? "Sample rewarded video" : "Sample interstitial", 64, {1, 1, 1, 1}, host::Align::center);
         const auto remaining_us = ads.remaining_us();
@@ -504,11 +492,11 @@ struct Renderer::Impl {
             const auto seconds = std::to_string((remaining_us + 999'999) / 1'000'000);
             countdown = "Closes in " + seconds + " s";
         }
-        text({0, 1220, canvas_width, 100}, countdown, 52, {1, 1, 1, 1}, host::Align::center);
+        text(ad_layout::countdown(), countdown, 52, {1, 1, 1, 1}, host::Align::center);
         // The app unlocks on the close, whether or not the network granted
         // the reward, so the caption must not threaten a loss.
         if (rewarded && remaining_us > 0)
-            text({0, 1330, canvas_width, 80}, "Closing early still unlocks it", 38, {0.8f, 0.8f, 0.8f, 1},
+            text(ad_layout::reward_caption(), "Closing early still unlocks it", 38, {0.8f, 0.8f, 0.8f, 1},
                  host::Align::center);
         const CanvasRect close = ad_layout::close_button();
         fill(close, {0x3A, 0x3F, 0x4B, 255});
@@ -519,7 +507,7 @@ struct Renderer::Impl {
     {
         if (value.empty())
             return;
-        const CanvasRect r{90, 1640, 900, 130};
+        const CanvasRect r = notice_box();
         fill(r, {0x20, 0x20, 0x20, 230});
         text(r, value, 44, {1, 1, 1, 1}, host::Align::center);
     }
@@ -538,7 +526,7 @@ struct Renderer::Impl {
         banner(host.ads());
         fullscreen_ad(host.ads());
         notice(extras.notice);
-        SDL_RenderPresent(sdl);
+        SDL_RenderPresent(sdl.get());
         forget_unused(texts, frame, text_cache_soft_limit);
         forget_unused(pictures, frame, picture_cache_soft_limit);
     }
@@ -554,13 +542,10 @@ Renderer::Renderer(std::string assets_dir, int width, int height) : m(std::make_
             break;
         }
     }
-    if (m->font_path.empty()) {
+    if (m->font_path.empty())
         m->error = "the DejaVu Sans font is not installed; texts are not drawn";
-    } else if (TTF_Init() != 0) {
+    else if (!m->ttf.start())
         m->error = std::string("cannot start the font library: ") + TTF_GetError();
-    } else {
-        m->ttf_ready = true;
-    }
     m->make_target(width, height);
 }
 
@@ -583,7 +568,7 @@ void Renderer::draw(host::Host& host, const FrameExtras& extras) { m->draw(host,
 
 Rgb Renderer::pixel(int x, int y) const
 {
-    const SDL_Surface* s = m->target;
+    const SDL_Surface* s = m->target.get();
     if (!s || x < 0 || y < 0 || x >= s->w || y >= s->h)
         return {};
     const auto* row = static_cast<const std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch;
@@ -603,6 +588,6 @@ bool Renderer::save_png(const std::string& path, std::string& error) const
     return write_png(*m->target, path, error);
 }
 
-SDL_Surface* Renderer::surface() const { return m->target; }
+SDL_Surface* Renderer::surface() const { return m->target.get(); }
 
 } // namespace front

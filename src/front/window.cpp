@@ -3,6 +3,7 @@
 #include "front/layout.h"
 #include "front/pointer_input.h"
 #include "front/renderer.h"
+#include "front/sdl_handles.h"
 #include "host/host.h"
 
 #include <SDL.h>
@@ -102,10 +103,107 @@ void initial_size(int& width, int& height)
 void set_icon(SDL_Window* window, const std::string& assets_dir)
 {
     const std::string path = assets_dir + "/ui/app_icon.png";
-    if (SDL_Surface* icon = IMG_Load(path.c_str())) {
-        SDL_SetWindowIcon(window, icon);
-        SDL_FreeSurface(icon);
+    if (SurfaceHandle icon{IMG_Load(path.c_str())})
+        SDL_SetWindowIcon(window, icon.get());
+}
+
+enum class Loop { go_on, stop };
+
+// What the window's loop keeps from one frame to the next.
+struct WindowLoop {
+    host::Host& host;
+    SDL_Window* window;
+    Renderer& renderer;
+    PointerInput& input;
+    bool minimised = false;
+    // The share notice and when it goes.
+    std::string notice;
+    Uint64 notice_until = 0;
+};
+
+// Takes every event waiting; stop once the window was closed.
+Loop handle_events(WindowLoop& loop)
+{
+    auto& runtime = loop.host.runtime();
+    auto& input = loop.input;
+    const auto view = Viewport::fit(loop.renderer.width(), loop.renderer.height());
+    Loop next = Loop::go_on;
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) {
+        switch (ev.type) {
+        case SDL_QUIT:
+            next = Loop::stop;
+            break;
+        case SDL_WINDOWEVENT:
+            switch (ev.window.event) {
+            case SDL_WINDOWEVENT_MINIMIZED:
+            case SDL_WINDOWEVENT_HIDDEN:
+                if (!loop.minimised) {
+                    loop.minimised = true;
+                    input.cancel();
+                    runtime.set_paused(true);
+                }
+                break;
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_MAXIMIZED:
+            case SDL_WINDOWEVENT_SHOWN:
+                if (loop.minimised) {
+                    loop.minimised = false;
+                    runtime.set_paused(false);
+                }
+                break;
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+                input.cancel();
+                break;
+            default:
+                break;
+            }
+            break;
+        case SDL_KEYDOWN:
+            if (!ev.key.repeat && (ev.key.keysym.sym == SDLK_ESCAPE || ev.key.keysym.sym == SDLK_AC_BACK))
+                loop.host.press_back();
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (ev.button.button == SDL_BUTTON_LEFT)
+                input.pointer_down(view.to_canvas_x(static_cast<float>(ev.button.x)),
+                                   view.to_canvas_y(static_cast<float>(ev.button.y)));
+            break;
+        case SDL_MOUSEMOTION:
+            if (ev.motion.state & SDL_BUTTON_LMASK)
+                input.pointer_move(view.to_canvas_x(static_cast<float>(ev.motion.x)),
+                                   view.to_canvas_y(static_cast<float>(ev.motion.y)));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (ev.button.button == SDL_BUTTON_LEFT)
+                input.pointer_up(view.to_canvas_x(static_cast<float>(ev.button.x)),
+                                 view.to_canvas_y(static_cast<float>(ev.button.y)));
+            break;
+        default:
+            break;
+        }
     }
+    return next;
+}
+
+// One frame of the app, drawn into the window; stop once the app has quit.
+Loop run_frame(WindowLoop& loop)
+{
+    auto& runtime = loop.host.runtime();
+    runtime.frame();
+    if (runtime.quit_requested())
+        return Loop::stop;
+
+    if (SDL_Surface* screen = SDL_GetWindowSurface(loop.window)) {
+        loop.renderer.resize(screen->w, screen->h);
+        FrameExtras extras;
+        extras.pressed_button = loop.input.pressed_button();
+        if (!loop.notice.empty() && SDL_GetTicks64() < loop.notice_until)
+            extras.notice = loop.notice;
+        loop.renderer.draw(loop.host, extras);
+        SDL_BlitSurface(loop.renderer.surface(), nullptr, screen, nullptr);
+        SDL_UpdateWindowSurface(loop.window);
+    }
+    return Loop::go_on;
 }
 
 } // namespace
@@ -142,32 +240,28 @@ int run_window(host::Host& host)
     }
     int width = 0, height = 0;
     initial_size(width, height);
-    SDL_Window* window = SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                          SDL_WINDOW_RESIZABLE);
+    const WindowHandle window{SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                               height, SDL_WINDOW_RESIZABLE)};
     if (!window) {
         std::cerr << "addon-app: cannot open a window: " << SDL_GetError() << "\n";
         return 1;
     }
-    SDL_SetWindowMinimumSize(window, 270, 480);
-    // A person at a desktop expects links and exported files to open.
-    if (!host.settings().opener_given)
-        host.opener().set_mode(host::OpenerMode::system);
-    set_icon(window, host.settings().assets_dir);
+    SDL_SetWindowMinimumSize(window.get(), 270, 480);
+    set_icon(window.get(), host.settings().assets_dir);
 
     Renderer renderer(host.settings().assets_dir, width, height);
     if (!renderer.ok())
         std::cerr << "addon-app: " << renderer.error() << "\n";
     PointerInput input(host);
+    WindowLoop loop{host, window.get(), renderer, input, false, {}, 0};
 
-    std::string notice;
-    Uint64 notice_until = 0;
-    const int listener = host.events().add_listener([&](const host::HostEvent& e) {
+    const int listener = host.events().add_listener([&loop](const host::HostEvent& e) {
         if (e.event != "share")
             return;
         // The desktop has no share sheet: the link goes to the clipboard.
         SDL_SetClipboardText(e.value.c_str());
-        notice = copied_notice;
-        notice_until = SDL_GetTicks64() + notice_ms;
+        loop.notice = copied_notice;
+        loop.notice_until = SDL_GetTicks64() + notice_ms;
     });
 
     int status = 0;
@@ -176,97 +270,23 @@ int run_window(host::Host& host)
         status = 1;
     }
 
-    auto& runtime = host.runtime();
-    bool minimised = false;
-    bool running = status == 0;
-    while (running) {
+    while (status == 0) {
         const Uint64 started = SDL_GetTicks64();
-        const auto view = Viewport::fit(renderer.width(), renderer.height());
-        SDL_Event ev;
-        while (SDL_PollEvent(&ev)) {
-            switch (ev.type) {
-            case SDL_QUIT:
-                running = false;
-                break;
-            case SDL_WINDOWEVENT:
-                switch (ev.window.event) {
-                case SDL_WINDOWEVENT_MINIMIZED:
-                case SDL_WINDOWEVENT_HIDDEN:
-                    if (!minimised) {
-                        minimised = true;
-                        input.cancel();
-                        runtime.set_paused(true);
-                    }
-                    break;
-                case SDL_WINDOWEVENT_RESTORED:
-                case SDL_WINDOWEVENT_MAXIMIZED:
-                case SDL_WINDOWEVENT_SHOWN:
-                    if (minimised) {
-                        minimised = false;
-                        runtime.set_paused(false);
-                    }
-                    break;
-                case SDL_WINDOWEVENT_FOCUS_LOST:
-                    input.cancel();
-                    break;
-                default:
-                    break;
-                }
-                break;
-            case SDL_KEYDOWN:
-                if (!ev.key.repeat && (ev.key.keysym.sym == SDLK_ESCAPE || ev.key.keysym.sym == SDLK_AC_BACK))
-                    host.press_back();
-                break;
-            case SDL_MOUSEBUTTONDOWN:
-                if (ev.button.button == SDL_BUTTON_LEFT)
-                    input.pointer_down(view.to_canvas_x(static_cast<float>(ev.button.x)),
-                                       view.to_canvas_y(static_cast<float>(ev.button.y)));
-                break;
-            case SDL_MOUSEMOTION:
-                if (ev.motion.state & SDL_BUTTON_LMASK)
-                    input.pointer_move(view.to_canvas_x(static_cast<float>(ev.motion.x)),
-                                       view.to_canvas_y(static_cast<float>(ev.motion.y)));
-                break;
-            case SDL_MOUSEBUTTONUP:
-                if (ev.button.button == SDL_BUTTON_LEFT)
-                    input.pointer_up(view.to_canvas_x(static_cast<float>(ev.button.x)),
-                                     view.to_canvas_y(static_cast<float>(ev.button.y)));
-                break;
-            default:
-                break;
-            }
-        }
-        if (!running)
+        if (handle_events(loop) == Loop::stop)
             break;
-        if (minimised) {
+        if (loop.minimised) {
             // The app is paused: no frames until the window comes back.
             SDL_WaitEventTimeout(nullptr, 200);
             continue;
         }
-
-        runtime.frame();
-        if (runtime.quit_requested())
+        if (run_frame(loop) == Loop::stop)
             break;
-
-        SDL_Surface* screen = SDL_GetWindowSurface(window);
-        if (screen) {
-            renderer.resize(screen->w, screen->h);
-            FrameExtras extras;
-            extras.pressed_button = input.pressed_button();
-            if (!notice.empty() && SDL_GetTicks64() < notice_until)
-                extras.notice = notice;
-            renderer.draw(host, extras);
-            SDL_BlitSurface(renderer.surface(), nullptr, screen, nullptr);
-            SDL_UpdateWindowSurface(window);
-        }
-
         const Uint64 spent = SDL_GetTicks64() - started;
         if (spent < frame_ms)
             SDL_Delay(static_cast<Uint32>(frame_ms - spent));
     }
 
     host.events().remove_listener(listener);
-    SDL_DestroyWindow(window);
     return status;
 }
 

@@ -1,6 +1,9 @@
 #include "install/install_progress.h"
 
+#include "install/progress_steps.h"
+
 #include <cmath>
+#include <utility>
 
 std::string percent_text(float percent)
 {
@@ -23,19 +26,12 @@ platform::StepRoutine install_progress_run(platform::Ref<platform::UiImage> bar,
                                            platform::Ref<platform::UiLabel> percent, PercentLabel with_label,
                                            std::function<void()> finish)
 {
-    float i = 0.01f;
-    auto first = platform::wait_seconds(0.05);
-    co_await first;
-    for (;;) {
-        bar->set_fill(i);
-        if (with_label == PercentLabel::shown)
-            percent->set_text(percent_text(i * 100.0f));
-        i += 0.01f;
-        if (!(i < 1.0f))
-            break;
-        auto next = platform::wait_seconds(0.05);
-        co_await next;
-    }
-    if (finish)
-        finish();
+    return progress_steps(
+        0.05,
+        [bar, percent, with_label](float value) {
+            bar->set_fill(value);
+            if (with_label == PercentLabel::shown)
+                percent->set_text(percent_text(value * 100.0f));
+        },
+        std::move(finish));
 }

@@ -14,21 +14,29 @@
 #include <exception>
 #include <functional>
 #include <utility>
+#include <variant>
 
 namespace platform {
 
 class FetchRequest;
 
-// What a suspended routine waits for.
-struct Wait {
-    enum class Kind { none, seconds, condition, fetch };
-    Kind kind = Kind::none;
-    std::int64_t micros = 0;                 // seconds
-    std::function<bool()> condition;         // condition
-    const FetchRequest* fetch = nullptr;     // fetch
+// What a suspended routine waits for: one struct per kind of wait. A new
+// kind is a struct here, an entry in `Wait` and a case in the scheduler.
+struct SecondsWait {
+    std::int64_t micros = 0; // on the runtime clock, from the frame the step ends in
 };
+struct ConditionWait {
+    std::function<bool()> condition; // tested once per frame
+};
+struct FetchWait {
+    const FetchRequest* fetch = nullptr;
+};
+// std::monostate: not waiting, or waiting on something that is none of ours.
+using Wait = std::variant<std::monostate, SecondsWait, ConditionWait, FetchWait>;
 
-class StepRoutine {
+// Writing `routine();` instead of `start(routine());` makes a routine that
+// never runs, hence [[nodiscard]].
+class [[nodiscard]] StepRoutine {
 public:
     struct promise_type {
         Wait wait;
@@ -101,19 +109,13 @@ detail::WaitAwaiter wait_seconds(double seconds);
 // Tested once per frame, without time limit.
 inline detail::WaitAwaiter wait_until(std::function<bool()> condition)
 {
-    detail::WaitAwaiter a;
-    a.wait.kind = Wait::Kind::condition;
-    a.wait.condition = std::move(condition);
-    return a;
+    return {ConditionWait{std::move(condition)}};
 }
 
 // Resumes once the fetch's completion has been seen at a frame boundary.
 inline detail::WaitAwaiter wait_for(const FetchRequest& fetch)
 {
-    detail::WaitAwaiter a;
-    a.wait.kind = Wait::Kind::fetch;
-    a.wait.fetch = &fetch;
-    return a;
+    return {FetchWait{&fetch}};
 }
 
 } // namespace platform

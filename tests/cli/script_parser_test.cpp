@@ -5,113 +5,110 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <variant>
 #include <vector>
 
 namespace {
 
 using cli::AdAction;
-using cli::CommandKind;
 using cli::FileRoot;
 using cli::ScriptCommand;
+namespace cmd = cli::cmd;
 
 ScriptCommand parse_ok(const std::string& line)
 {
-    ScriptCommand c;
-    bool is_command = false;
-    std::string error;
-    EXPECT_TRUE(cli::parse_script_line(line, c, is_command, error)) << line << ": " << error;
-    EXPECT_TRUE(is_command) << line;
-    return c;
+    auto c = cli::parse_script_line(line);
+    EXPECT_TRUE(c.ok()) << line << ": " << (c.ok() ? "" : c.error());
+    if (!c.ok())
+        return {};
+    EXPECT_TRUE(c->has_value()) << line;
+    return c->value_or(ScriptCommand{});
+}
+
+template <class C>
+C parse_as(const std::string& line)
+{
+    auto c = parse_ok(line);
+    EXPECT_TRUE(std::holds_alternative<C>(c.what)) << line;
+    return std::holds_alternative<C>(c.what) ? std::get<C>(c.what) : C{};
 }
 
 std::string parse_error(const std::string& line)
 {
-    ScriptCommand c;
-    bool is_command = false;
-    std::string error;
-    EXPECT_FALSE(cli::parse_script_line(line, c, is_command, error)) << line;
-    return error;
+    auto c = cli::parse_script_line(line);
+    EXPECT_FALSE(c.ok()) << line;
+    return c.ok() ? std::string() : c.error();
 }
-
-struct Case {
-    std::string line;
-    CommandKind kind;
-    std::string path;
-    std::string text;
-};
 
 TEST(ScriptParser, EachCommandLineIsReadWithItsArguments)
 {
-    const std::vector<Case> cases = {
-        {"click main/s2/cards/mod1", CommandKind::click, "main/s2/cards/mod1", ""},
-        {"  click   main/s3/install   ", CommandKind::click, "main/s3/install", ""},
-        {"back", CommandKind::back, "", ""},
-        {"tap", CommandKind::tap, "", ""},
-        {"tap 540 1650", CommandKind::tap_at, "", ""},
-        {"pause", CommandKind::pause, "", ""},
-        {"resume", CommandKind::resume, "", ""},
-        {"dump", CommandKind::dump, "", ""},
-        {"language ru", CommandKind::language, "", "ru"},
-        {"language unknown", CommandKind::language, "", "unknown"},
-        {"expect shown main/s2", CommandKind::expect_shown, "main/s2", ""},
-        {"expect hidden main/s1", CommandKind::expect_hidden, "main/s1", ""},
-        {"expect text main/toast \"Saved to Gallery\"", CommandKind::expect_text, "main/toast", "Saved to Gallery"},
-        {"expect text a/b \" Dynamic Lighting\"", CommandKind::expect_text, "a/b", " Dynamic Lighting"},
-        {"expect text a/b \"\"", CommandKind::expect_text, "a/b", ""},
-        {R"(expect text a "say \"hi\" \\ bye")", CommandKind::expect_text, "a", R"(say "hi" \ bye)"},
-        {"expect text a \"# not a comment\" # a comment", CommandKind::expect_text, "a", "# not a comment"},
-        {"expect log \"Banner is loaded \"", CommandKind::expect_log, "", "Banner is loaded "},
-        {"expect file data/2_Dynamic Lighting RTX.mcaddon", CommandKind::expect_file, "2_Dynamic Lighting RTX.mcaddon", ""},
-        {"expect file gallery/Skins Minecraft/ddd (3).png  # trailing", CommandKind::expect_file,
-         "Skins Minecraft/ddd (3).png", ""},
-        {"screenshot shots/main screen.png", CommandKind::screenshot, "shots/main screen.png", ""},
-        {"screenshot \"a \\\"b\\\".png\"", CommandKind::screenshot, "a \"b\".png", ""},
+    const std::vector<std::pair<std::string, cli::Command>> cases = {
+        {"click main/s2/cards/mod1", cmd::Click{"main/s2/cards/mod1"}},
+        {"  click   main/s3/install   ", cmd::Click{"main/s3/install"}},
+        {"back", cmd::Back{}},
+        {"tap", cmd::Tap{}},
+        {"tap 540 1650", cmd::TapAt{540, 1650}},
+        {"pause", cmd::Pause{}},
+        {"resume", cmd::Resume{}},
+        {"dump", cmd::Dump{}},
+        {"language ru", cmd::Language{"ru"}},
+        {"language unknown", cmd::Language{"unknown"}},
+        {"expect shown main/s2", cmd::ExpectShown{"main/s2"}},
+        {"expect hidden main/s1", cmd::ExpectHidden{"main/s1"}},
+        {"expect text main/toast \"Saved to Gallery\"", cmd::ExpectText{"main/toast", "Saved to Gallery"}},
+        {"expect text a/b \" Dynamic Lighting\"", cmd::ExpectText{"a/b", " Dynamic Lighting"}},
+        {"expect text a/b \"\"", cmd::ExpectText{"a/b", ""}},
+        {R"(expect text a "say \"hi\" \\ bye")", cmd::ExpectText{"a", R"(say "hi" \ bye)"}},
+        {"expect text a \"# not a comment\" # a comment", cmd::ExpectText{"a", "# not a comment"}},
+        {"expect log \"Banner is loaded \"", cmd::ExpectLog{"Banner is loaded "}},
+        {"expect file data/2_Dynamic Lighting RTX.mcaddon",
+         cmd::ExpectFile{FileRoot::data, "2_Dynamic Lighting RTX.mcaddon"}},
+        {"expect file gallery/Skins Minecraft/ddd (3).png  # trailing",
+         cmd::ExpectFile{FileRoot::gallery, "Skins Minecraft/ddd (3).png"}},
+        {"screenshot shots/main screen.png", cmd::Screenshot{"shots/main screen.png"}},
+        {"screenshot \"a \\\"b\\\".png\"", cmd::Screenshot{"a \"b\".png"}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.line);
-        auto cmd = parse_ok(c.line);
-        EXPECT_EQ(cmd.kind, c.kind);
-        EXPECT_EQ(cmd.path, c.path);
-        EXPECT_EQ(cmd.text, c.text);
+    for (const auto& [line, what] : cases) {
+        SCOPED_TRACE(line);
+        EXPECT_TRUE(parse_ok(line).what == what);
     }
 }
 
 TEST(ScriptParser, NumbersAdActionsFileRootsAndHostEventsAreTakenApart)
 {
-    EXPECT_DOUBLE_EQ(parse_ok("wait 15.1").seconds, 15.1);
-    EXPECT_DOUBLE_EQ(parse_ok("wait 0").seconds, 0.0);
-    EXPECT_EQ(parse_ok("frames 3").count, 3);
-    EXPECT_EQ(parse_ok("expect scene 21").count, 21);
-    auto tap = parse_ok("tap 0 1919.5");
+    EXPECT_DOUBLE_EQ(parse_as<cmd::Wait>("wait 15.1").seconds, 15.1);
+    EXPECT_DOUBLE_EQ(parse_as<cmd::Wait>("wait 0").seconds, 0.0);
+    EXPECT_EQ(parse_as<cmd::Frames>("frames 3").count, 3);
+    EXPECT_EQ(parse_as<cmd::ExpectScene>("expect scene 21").index, 21);
+    auto tap = parse_as<cmd::TapAt>("tap 0 1919.5");
     EXPECT_FLOAT_EQ(tap.x, 0.0f);
     EXPECT_FLOAT_EQ(tap.y, 1919.5f);
-    EXPECT_EQ(parse_ok("tap").kind, CommandKind::tap) << "a bare tap stays the pointer going down";
-    auto drag = parse_ok("drag main/s3/shots -40.5");
+    EXPECT_TRUE(std::holds_alternative<cmd::Tap>(parse_ok("tap").what)) << "a bare tap stays the pointer going down";
+    auto drag = parse_as<cmd::Drag>("drag main/s3/shots -40.5");
     EXPECT_EQ(drag.path, "main/s3/shots");
     EXPECT_FLOAT_EQ(drag.dy, -40.5f);
-    EXPECT_EQ(parse_ok("ad close").ad, AdAction::close);
-    EXPECT_EQ(parse_ok("ad finish").ad, AdAction::finish);
-    EXPECT_EQ(parse_ok("ad fail").ad, AdAction::fail);
-    EXPECT_EQ(parse_ok("expect file data/furn.mcpack").root, FileRoot::data);
-    EXPECT_EQ(parse_ok("expect file gallery/Skins Minecraft/.png").root, FileRoot::gallery);
+    EXPECT_EQ(parse_as<cmd::Ad>("ad close").action, AdAction::close);
+    EXPECT_EQ(parse_as<cmd::Ad>("ad finish").action, AdAction::finish);
+    EXPECT_EQ(parse_as<cmd::Ad>("ad fail").action, AdAction::fail);
+    EXPECT_EQ(parse_as<cmd::ExpectFile>("expect file data/furn.mcpack").root, FileRoot::data);
+    EXPECT_EQ(parse_as<cmd::ExpectFile>("expect file gallery/Skins Minecraft/.png").root, FileRoot::gallery);
 
-    auto with_value = parse_ok("expect host open-url \"market://details?id=x\"");
+    auto with_value = parse_as<cmd::ExpectHost>("expect host open-url \"market://details?id=x\"");
     EXPECT_EQ(with_value.event, "open-url");
-    EXPECT_TRUE(with_value.has_value);
-    EXPECT_EQ(with_value.text, "market://details?id=x");
-    auto without_value = parse_ok("expect host quit");
+    ASSERT_TRUE(with_value.value.has_value());
+    EXPECT_EQ(*with_value.value, "market://details?id=x");
+    auto without_value = parse_as<cmd::ExpectHost>("expect host quit");
     EXPECT_EQ(without_value.event, "quit");
-    EXPECT_FALSE(without_value.has_value);
+    EXPECT_FALSE(without_value.value.has_value());
 }
 
 TEST(ScriptParser, BlankAndCommentLinesAreNoCommands)
 {
     for (const char* line : {"", "   ", "\t", "# a comment", "   # indented comment", "\r"}) {
-        ScriptCommand c;
-        bool is_command = true;
-        std::string error;
-        EXPECT_TRUE(cli::parse_script_line(line, c, is_command, error)) << line;
-        EXPECT_FALSE(is_command) << '"' << line << '"';
+        auto c = cli::parse_script_line(line);
+        ASSERT_TRUE(c.ok()) << line;
+        EXPECT_FALSE(c->has_value()) << '"' << line << '"';
     }
 }
 
@@ -164,16 +161,16 @@ TEST(ScriptParser, BadLinesAreRefusedWithAReason)
 
 TEST(ScriptParser, AScriptKeepsLineNumbersAndNamesTheFirstBadLine)
 {
-    cli::Script script;
-    std::string error;
-    ASSERT_TRUE(cli::parse_script("# start\n\nwait 1\r\nclick main/s2/more\n", "a.play", script, error)) << error;
-    ASSERT_EQ(script.commands.size(), 2u);
-    EXPECT_EQ(script.commands[0].line, 3);
-    EXPECT_EQ(script.commands[1].line, 4);
-    EXPECT_EQ(script.commands[1].path, "main/s2/more");
+    auto script = cli::parse_script("# start\n\nwait 1\r\nclick main/s2/more\n", "a.play");
+    ASSERT_TRUE(script.ok()) << script.error();
+    ASSERT_EQ(script->commands.size(), 2u);
+    EXPECT_EQ(script->commands[0].line, 3);
+    EXPECT_EQ(script->commands[1].line, 4);
+    EXPECT_TRUE(script->commands[1].what == cli::Command(cmd::Click{"main/s2/more"}));
 
-    EXPECT_FALSE(cli::parse_script("wait 1\nframes 2\nfly away\nwait 2\n", "b.play", script, error));
-    EXPECT_EQ(error, "b.play:3: unknown command: fly");
+    auto bad = cli::parse_script("wait 1\nframes 2\nfly away\nwait 2\n", "b.play");
+    ASSERT_FALSE(bad.ok());
+    EXPECT_EQ(bad.error(), "b.play:3: unknown command: fly");
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace host {
@@ -135,23 +136,27 @@ public:
         m_z = position.z;
     }
 
-    std::shared_ptr<platform::UiLabel> label() override { return part(m_label); }
-    std::shared_ptr<platform::UiImage> image() override { return part(m_image); }
-    std::shared_ptr<platform::UiRawImage> raw_image() override { return part(m_raw_image); }
-    std::shared_ptr<platform::UiButton> button() override { return part(m_button); }
-    std::shared_ptr<platform::UiQuad> quad() override { return part(m_quad); }
+    std::shared_ptr<platform::UiLabel> label() override { return shared_part<LabelPart>(); }
+    std::shared_ptr<platform::UiImage> image() override { return shared_part<ImagePart>(); }
+    std::shared_ptr<platform::UiRawImage> raw_image() override { return shared_part<RawImagePart>(); }
+    std::shared_ptr<platform::UiButton> button() override { return shared_part<ButtonPart>(); }
+    std::shared_ptr<platform::UiQuad> quad() override { return shared_part<QuadPart>(); }
     std::vector<std::shared_ptr<platform::Component>> components() const override { return m_components; }
 
-    LabelPart* label_part() { return m_label ? &*m_label : nullptr; }
-    ImagePart* image_part() { return m_image ? &*m_image : nullptr; }
-    RawImagePart* raw_image_part() { return m_raw_image ? &*m_raw_image : nullptr; }
-    ButtonPart* button_part() { return m_button ? &*m_button : nullptr; }
-    QuadPart* quad_part() { return m_quad ? &*m_quad : nullptr; }
-    const LabelPart* label_part() const { return m_label ? &*m_label : nullptr; }
-    const ImagePart* image_part() const { return m_image ? &*m_image : nullptr; }
-    const RawImagePart* raw_image_part() const { return m_raw_image ? &*m_raw_image : nullptr; }
-    const ButtonPart* button_part() const { return m_button ? &*m_button : nullptr; }
-    const QuadPart* quad_part() const { return m_quad ? &*m_quad : nullptr; }
+    // The node's part of type P (LabelPart, ImagePart, RawImagePart,
+    // ButtonPart or QuadPart); null when it has none.
+    template <class P>
+    P* part()
+    {
+        auto& slot = slot_of<P>(*this);
+        return slot ? &*slot : nullptr;
+    }
+    template <class P>
+    const P* part() const
+    {
+        const auto& slot = slot_of<P>(*this);
+        return slot ? &*slot : nullptr;
+    }
 
     Node* parent() const { return m_parent; }
     const std::vector<std::shared_ptr<Node>>& children() const { return m_children; }
@@ -163,13 +168,32 @@ private:
     friend class SceneLoader;
     friend class Scene;
 
-    template <class P>
-    std::shared_ptr<P> part(std::optional<P>& slot)
+    // Where each kind of part is kept; a new kind of part is one more line here.
+    template <class P, class Self>
+    static auto& slot_of(Self& self)
     {
-        if (!slot)
+        if constexpr (std::is_same_v<P, LabelPart>)
+            return self.m_label;
+        else if constexpr (std::is_same_v<P, ImagePart>)
+            return self.m_image;
+        else if constexpr (std::is_same_v<P, RawImagePart>)
+            return self.m_raw_image;
+        else if constexpr (std::is_same_v<P, ButtonPart>)
+            return self.m_button;
+        else if constexpr (std::is_same_v<P, QuadPart>)
+            return self.m_quad;
+        else
+            static_assert(sizeof(P) == 0, "not a kind of node part");
+    }
+
+    template <class P>
+    std::shared_ptr<P> shared_part()
+    {
+        P* p = part<P>();
+        if (!p)
             return nullptr;
         // Shares the node's lifetime: a reference to the part expires with the node.
-        return std::shared_ptr<P>(shared_from_this(), &*slot);
+        return std::shared_ptr<P>(shared_from_this(), p);
     }
 
     // Brings the kept flag of this node and of every node under it whose

@@ -1,8 +1,10 @@
 #include "host/runtime/scheduler.h"
 
 #include "platform/fetch.h"
+#include "platform/overloaded.h"
 
 #include <algorithm>
+#include <variant>
 
 namespace host {
 
@@ -50,24 +52,18 @@ void RoutineScheduler::step(std::uint64_t id, std::int64_t now_us)
         return;
     }
     ++entry.serial;
-    const auto& wait = entry.routine.wait();
-    switch (wait.kind) {
-    case platform::Wait::Kind::seconds:
-        m_timers.push_back({now_us + wait.micros, m_next_order++, id, entry.serial});
+    const auto timer_at = [&](std::int64_t due_us) {
+        m_timers.push_back({due_us, m_next_order++, id, entry.serial});
         std::push_heap(m_timers.begin(), m_timers.end(), std::greater<>());
-        break;
-    case platform::Wait::Kind::condition:
-        m_conditions.push_back({id, entry.serial});
-        break;
-    case platform::Wait::Kind::fetch:
-        m_fetches.push_back({id, entry.serial});
-        break;
-    case platform::Wait::Kind::none:
-        // A co_await on something that is not one of our waits: resume next frame.
-        m_timers.push_back({now_us, m_next_order++, id, entry.serial});
-        std::push_heap(m_timers.begin(), m_timers.end(), std::greater<>());
-        break;
-    }
+    };
+    std::visit(platform::Overloaded{
+                   [&](const platform::SecondsWait& wait) { timer_at(now_us + wait.micros); },
+                   [&](const platform::ConditionWait&) { m_conditions.push_back({id, entry.serial}); },
+                   [&](const platform::FetchWait&) { m_fetches.push_back({id, entry.serial}); },
+                   // A co_await on something that is not one of our waits: resume next frame.
+                   [&](std::monostate) { timer_at(now_us); },
+               },
+               entry.routine.wait());
 }
 
 void RoutineScheduler::unlink(Entry& entry)
@@ -176,9 +172,10 @@ void RoutineScheduler::resume_ready(std::int64_t now_us)
         auto* entry = current(w);
         if (!entry)
             continue;
+        const auto* wait = std::get_if<platform::ConditionWait>(&entry->routine.wait());
         bool met = false;
         try {
-            met = entry->routine.wait().condition && entry->routine.wait().condition();
+            met = wait && wait->condition && wait->condition();
         } catch (...) {
             const auto owner = entry->owner;
             finish(w.id);
@@ -194,8 +191,8 @@ void RoutineScheduler::resume_ready(std::int64_t now_us)
         auto* entry = current(w);
         if (!entry)
             continue;
-        const auto* fetch = entry->routine.wait().fetch;
-        if (!fetch || fetch->is_done())
+        const auto* wait = std::get_if<platform::FetchWait>(&entry->routine.wait());
+        if (!wait || !wait->fetch || wait->fetch->is_done())
             ready.push_back(w.id);
         else
             m_fetches.push_back(w);
