@@ -23,8 +23,6 @@ std::string error_text(const platform::AdError& error)
 
 } // namespace
 
-std::string ISController::s_default_app_key = ISController::builtin_app_key;
-
 // Every (event, handler) pair the controller keeps at the network. A group
 // is subscribed at its step of the set-up and removed at its step of the
 // teardown, in table order both times.
@@ -97,11 +95,10 @@ void ISController::Handlers::change(ISController& controller, EventGroup group, 
     }
 }
 
-const std::string& ISController::default_app_key() { return s_default_app_key; }
-void ISController::set_default_app_key(std::string key) { s_default_app_key = std::move(key); }
-
 void ISController::Initialize()
 {
+    if (appKey.empty())
+        appKey = platform::services().app().ad_key();
     Handlers::change(*this, EventGroup::sdk, Handlers::Change::subscribe);
     network().init(appKey, {platform::AdUnit::interstitial, platform::AdUnit::banner,
                             platform::AdUnit::rewarded_video});

@@ -15,14 +15,9 @@ namespace Tarnowick::Ads {
 
 class ISController : public platform::Component {
 public:
-    // The key the network is started with unless a scene sets `appKey`. The
-    // program sets it from its --ad-key setting before a scene loads.
-    static const std::string& default_app_key();
-    static void set_default_app_key(std::string key);
-    static constexpr const char* builtin_app_key = "7f3ce9a41";
-
-    // Application key at the ad network.
-    std::string appKey = default_app_key();
+    // Application key at the ad network. Empty unless the scene sets one:
+    // Initialize then takes the app's own (platform app info) and keeps it here.
+    std::string appKey;
 
     // Interstitial availability: true until the interstitial set-up ends.
     bool _isAvaibleInterstitial = true;
@@ -110,8 +105,6 @@ private:
     void OnRewardedVideoAdEnded();
     void OnRewardedVideoAdRewarded(const platform::AdPlacement* placement);
     void OnRewardedVideoAdShowFailed(const platform::AdError* error);
-
-    static std::string s_default_app_key;
 
     platform::ActionList m_InterstitialShowFailed;
     platform::ActionList m_InterstitialClosed;

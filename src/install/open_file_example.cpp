@@ -6,12 +6,6 @@
 
 #include <utility>
 
-std::string OpenFileExample::s_default_download_url = OpenFileExample::builtin_download_url;
-
-const std::string& OpenFileExample::default_download_url() { return s_default_download_url; }
-
-void OpenFileExample::set_default_download_url(std::string url) { s_default_download_url = std::move(url); }
-
 void OpenFileExample::on_frame()
 {
     if (!platform::services().input().pointer_down())

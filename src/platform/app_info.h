@@ -43,6 +43,10 @@ public:
     virtual std::string asset_folder() const = 0;
     // The app's private storage.
     virtual std::string data_folder() const = 0;
+    // The app's application key at the ad network.
+    virtual std::string ad_key() const = 0;
+    // The web address the sample screen fetches its file from.
+    virtual std::string download_url() const = 0;
 };
 
 } // namespace platform

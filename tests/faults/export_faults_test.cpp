@@ -6,37 +6,33 @@
 // same press works again once the fault is mended.
 #include "app/controller.h"
 #include "catalog/quorbelinth.h"
-#include "catalog/select_mod.h"
 #include "install/android_content_opener_wrapper.h"
 #include "install/open_file_example.h"
 #include "skins/save_skin.h"
+#include "support/app_statics.h"
 #include "support/controllers_scene.h"
 #include "support/file_size_limit.h"
 #include "support/http_server.h"
+#include "support/raw_http_server.h"
 #include "support/temp_dir.h"
 #include "support/test_host.h"
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <fcntl.h>
 #include <linux/fs.h>
-#include <netinet/in.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
 
-#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -45,81 +41,11 @@ namespace fs = std::filesystem;
 using platform::LogLevel;
 using Tarnowick::Ads::Controller;
 using Tarnowick::Ads::SaveSkin;
-using Tarnowick::Ads::SelectMod;
 using test::FileSizeLimit;
 
-// A server that answers every request with a 200, a Content-Length and only
-// part of the body, then closes the connection.
-class ClosingMidBodyServer {
-public:
-    static constexpr int promised = 4096;
-    static constexpr int sent = 1000;
-
-    ClosingMidBodyServer()
-    {
-        m_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (m_socket < 0 || ::bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            ::listen(m_socket, 8) != 0 ||
-            ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            throw std::runtime_error("mid-body server: cannot listen on 127.0.0.1");
-        m_port = ntohs(address.sin_port);
-        m_thread = std::thread([this] { serve(); });
-    }
-    ~ClosingMidBodyServer()
-    {
-        m_stopping = true;
-        ::shutdown(m_socket, SHUT_RDWR); // wakes the blocked accept()
-        m_thread.join();
-        ::close(m_socket);
-    }
-    std::string url() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/partial.gif"; }
-
-private:
-    void serve()
-    {
-        while (!m_stopping) {
-            int client = ::accept4(m_socket, nullptr, nullptr, SOCK_CLOEXEC);
-            if (client < 0)
-                return;
-            std::string request;
-            char chunk[1024];
-            while (request.find("\r\n\r\n") == std::string::npos) {
-                ssize_t n = ::recv(client, chunk, sizeof chunk, 0);
-                if (n <= 0)
-                    break;
-                request.append(chunk, static_cast<std::size_t>(n));
-            }
-            const std::string reply = "HTTP/1.1 200 OK\r\nContent-Type: image/gif\r\nContent-Length: " +
-                                      std::to_string(promised) + "\r\n\r\n" + std::string(sent, 'G');
-            ::send(client, reply.data(), reply.size(), MSG_NOSIGNAL);
-            ::close(client);
-        }
-    }
-
-    int m_socket = -1;
-    int m_port = 0;
-    std::atomic<bool> m_stopping{false};
-    std::thread m_thread;
-};
-
-// A port on 127.0.0.1 where nothing listens: bound once, then closed.
-int refused_port()
-{
-    int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(s);
-    return ntohs(address.sin_port);
-}
-
+// Every request gets a 200 with a Content-Length and only part of the body,
+// then the connection closes.
+constexpr test::RawReply kClosingMidBody{test::BodyFraming::content_length, 4096, 1000, test::AfterBody::close};
 
 // Sets or clears the immutable attribute of a folder: nobody, not even root,
 // may then create, rename or remove anything in it. False where the file
@@ -211,10 +137,6 @@ public:
 
     void start()
     {
-        Controller::interIsShow = Controller::isDown = Controller::LoadA = false;
-        SaveSkin::isSkin1 = SaveSkin::isSkin2 = SaveSkin::isSkin3 = SaveSkin::isSkin4 = false;
-        SelectMod::MOD = 0;
-        AndroidContentOpenerWrapper::reset_caches_for_tests();
         m_host = std::make_unique<TestHost>();
         m_host->put_asset(archive_name(), archive_bytes());
         m_host->put_asset(skin_name(), skin_bytes());
@@ -234,6 +156,8 @@ public:
         kept.reset();
         if (!read_only.empty())
             set_immutable(read_only, false);
+        // The opener's cached handles are let go here, so that any handle
+        // still live is one the fault left behind.
         AndroidContentOpenerWrapper::reset_caches_for_tests();
         if (m_host) {
             EXPECT_EQ(m_host->host().java().live_handles(), 0u) << "Java handles left behind";
@@ -276,6 +200,7 @@ public:
     std::string cannot_inject;
 
 private:
+    AppStatics m_statics;
     test::HttpServer m_web;
     std::unique_ptr<TestHost> m_host;
 };
@@ -393,7 +318,11 @@ std::vector<FaultCase> fault_cases()
          [](R& r) { r.set_download_url(r.web().url("/frog.gif")); }, LogLevel::message,
          [](R& r) { return "Cannot fetch " + r.web().url("/broken.gif") + ": HTTP status 500"; }},
         {"SampleConnectionRefused", Pipeline::sample,
-         [](R& r) { r.set_download_url("http://127.0.0.1:" + std::to_string(refused_port()) + "/frog.gif"); },
+         [](R& r) {
+             auto refused = std::make_shared<test::RefusedPort>();
+             r.set_download_url(refused->url("/frog.gif"));
+             r.kept = refused;
+         },
          [](R& r) { r.set_download_url(r.web().url("/frog.gif")); }, LogLevel::message,
          [](R& r) {
              return "Cannot fetch " +
@@ -403,15 +332,15 @@ std::vector<FaultCase> fault_cases()
          true},
         {"SampleServerClosesMidBody", Pipeline::sample,
          [](R& r) {
-             auto server = std::make_shared<ClosingMidBodyServer>();
-             r.set_download_url(server->url());
+             auto server = std::make_shared<test::RawHttpServer>(kClosingMidBody);
+             r.set_download_url(server->url("/partial.gif"));
              r.kept = server;
          },
          [](R& r) { r.set_download_url(r.web().url("/frog.gif")); }, LogLevel::message,
          [](R& r) {
              return "Cannot fetch " + r.host().runtime().find_component<OpenFileExample>("main/sample")->downloadURL +
                     ": transfer closed with " +
-                    std::to_string(ClosingMidBodyServer::promised - ClosingMidBodyServer::sent) +
+                    std::to_string(kClosingMidBody.announced - kClosingMidBody.sent) +
                     " bytes remaining to read";
          }},
     };

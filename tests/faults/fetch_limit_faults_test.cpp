@@ -3,12 +3,13 @@
 // never ends, or send one just over the download limit. The app goes on,
 // logs the one line of that fetch, writes and opens nothing, releases the
 // fetch, and the next press works once the address is mended.
-#include "app/all_types.h"
+#include "cli/app_types.h"
 #include "host/host.h"
 #include "host/services/settings.h"
 #include "install/android_content_opener_wrapper.h"
 #include "install/open_file_example.h"
 #include "platform/registry.h"
+#include "support/app_statics.h"
 #include "support/http_server.h"
 #include "support/raw_http_server.h"
 #include "support/temp_dir.h"
@@ -70,7 +71,6 @@ class FetchLimitFault : public ::testing::TestWithParam<LimitFault> {
 protected:
     void SetUp() override
     {
-        AndroidContentOpenerWrapper::reset_caches_for_tests();
         m_good.server().Get("/frog.gif", [](const httplib::Request&, httplib::Response& r) {
             r.set_content("GIF89a the sample", "image/gif");
         });
@@ -106,6 +106,7 @@ protected:
         m_host->frames(2);
     }
 
+    AppStatics m_statics;
     test::HttpServer m_good;
     std::unique_ptr<TestHost> m_host;
 };
@@ -157,14 +158,15 @@ TEST(FetchLimitSetting, TheFlagSetsTheLimitOfTheHostsFetch)
     std::vector<char*> argv;
     for (auto& a : args)
         argv.push_back(a.data());
-    host::Settings settings;
-    std::vector<std::string> positional;
-    std::string error;
-    ASSERT_TRUE(host::parse_settings(argv, settings, positional, error)) << error;
+    auto command_line = host::parse_settings(argv);
+    ASSERT_TRUE(command_line) << command_line.error();
+    const host::Settings& settings = command_line->settings;
     platform::TypeRegistry registry;
-    register_all_types(registry);
-    host::Host app(settings, registry);
-    EXPECT_EQ(app.fetch().options().max_download, 3u * 1024 * 1024);
+    const auto registered = cli::register_all_types(registry);
+    ASSERT_TRUE(registered.ok()) << registered.error();
+    auto app = host::Host::create(settings, registry);
+    ASSERT_TRUE(app) << app.error();
+    EXPECT_EQ((*app)->fetch().options().max_download, 3u * 1024 * 1024);
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 // press after the fault is gone shares as usual. (The content opener's faults
 // are met through the export, in export_faults_test.cpp.)
 #include "host/services/java_emulator.h"
-#include "install/android_content_opener_wrapper.h"
+#include "support/app_statics.h"
 #include "support/test_host.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +43,7 @@ TEST(ShareFaults, EachMissingClassOrFailingMemberFailsOnePressCleanly)
 
     for (const auto& fault : faults) {
         SCOPED_TRACE(fault.what);
-        AndroidContentOpenerWrapper::reset_caches_for_tests();
+        const AppStatics statics;
         TestHost t;
         ASSERT_TRUE(t.load(share_scene)) << t.log_text();
         t.frames(1);

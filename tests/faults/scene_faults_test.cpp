@@ -3,18 +3,8 @@
 // an unknown scene index, and a scene file that is broken or missing, at
 // start and at a later load (nested far too deep among them). The app goes
 // on with one error line a fault and keeps the scene it had.
-#include "app/all_types.h"
-#include "app/controller.h"
-#include "app/splash.h"
-#include "app/splash1.h"
-#include "catalog/select_mod.h"
-#include "install/android_content_opener_wrapper.h"
-#include "install/load_file.h"
-#include "install/load_file_mc_1.h"
-#include "install/load_file_mc_2.h"
-#include "install/load_file_mc_3.h"
-#include "install/open_file_example.h"
-#include "skins/save_skin.h"
+#include "cli/app_types.h"
+#include "support/app_statics.h"
 #include "support/temp_dir.h"
 #include "support/test_host.h"
 
@@ -23,63 +13,17 @@
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
 
 using platform::LogLevel;
 
-// Process-wide values the components below may change, put back afterwards
-// so that no other test sees what these did.
-class StaticsKept {
-public:
-    StaticsKept()
-        : m_controller{Tarnowick::Ads::Controller::interIsShow, Tarnowick::Ads::Controller::isDown,
-                       Tarnowick::Ads::Controller::LoadA},
-          m_skins{Tarnowick::Ads::SaveSkin::isSkin1, Tarnowick::Ads::SaveSkin::isSkin2,
-                  Tarnowick::Ads::SaveSkin::isSkin3, Tarnowick::Ads::SaveSkin::isSkin4},
-          m_loads{LoadFile::A, LoadFileMC_1::A, LoadFileMC_2::A, LoadFileMC_3::A},
-          m_mod(Tarnowick::Ads::SelectMod::MOD), m_skin(Tarnowick::Ads::SelectMod::SKIN),
-          m_splash(Splash::SceneNumber), m_splash1(Splash1::SceneNumber1),
-          m_download_url(OpenFileExample::default_download_url())
-    {
-        AndroidContentOpenerWrapper::reset_caches_for_tests();
-    }
-    ~StaticsKept()
-    {
-        AndroidContentOpenerWrapper::reset_caches_for_tests();
-        using Tarnowick::Ads::Controller, Tarnowick::Ads::SaveSkin, Tarnowick::Ads::SelectMod;
-        Controller::interIsShow = m_controller[0];
-        Controller::isDown = m_controller[1];
-        Controller::LoadA = m_controller[2];
-        SaveSkin::isSkin1 = m_skins[0];
-        SaveSkin::isSkin2 = m_skins[1];
-        SaveSkin::isSkin3 = m_skins[2];
-        SaveSkin::isSkin4 = m_skins[3];
-        LoadFile::A = m_loads[0];
-        LoadFileMC_1::A = m_loads[1];
-        LoadFileMC_2::A = m_loads[2];
-        LoadFileMC_3::A = m_loads[3];
-        SelectMod::MOD = m_mod;
-        SelectMod::SKIN = m_skin;
-        Splash::SceneNumber = m_splash;
-        Splash1::SceneNumber1 = m_splash1;
-        OpenFileExample::set_default_download_url(m_download_url);
-    }
-
-private:
-    bool m_controller[3];
-    bool m_skins[4];
-    bool m_loads[4];
-    std::int32_t m_mod, m_skin;
-    int m_splash, m_splash1;
-    std::string m_download_url;
-};
-
 std::vector<std::string> type_names()
 {
     std::vector<std::string> names;
-    for (const auto* type : app_type_registry().all())
+    for (const auto* type : cli::app_type_registry()->all())
         names.push_back(type->name);
     return names;
 }
@@ -117,19 +61,20 @@ class EveryType : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(EveryType, WithNoReferenceFilledFailsOneErrorLineAtATimeAndTheAppGoesOn)
 {
-    StaticsKept kept;
-    const platform::TypeInfo& type = *app_type_registry().find(GetParam());
+    const AppStatics statics;
+    const platform::TypeInfo& type = *cli::app_type_registry()->find(GetParam());
+    TestHostOptions options;
     // A sample screen reacting to the pointer below fetches from here: a
     // refused local port, never the network.
-    OpenFileExample::set_default_download_url("http://127.0.0.1:9/frogGIF.gif");
-    TestHost t;
+    options.download_url = "http://127.0.0.1:9/frogGIF.gif";
+    TestHost t(options);
     ASSERT_TRUE(t.load(bare_scene(type))) << t.log_text();
     t.frames(2);
 
     for (std::size_t i = 0; i < type.operations.size(); ++i) {
         const std::size_t errors_before = t.lines().size();
         // An operation may hide its own button or end the scene: then it is not pressed.
-        t.runtime().click("main/op" + std::to_string(i));
+        std::ignore = t.runtime().click("main/op" + std::to_string(i));
         std::size_t errors = 0;
         auto lines = t.lines();
         for (std::size_t l = errors_before; l < lines.size(); ++l)
@@ -214,7 +159,7 @@ protected:
         return out;
     }
 
-    StaticsKept kept;
+    AppStatics statics;
     test::TempDir dir;
 };
 

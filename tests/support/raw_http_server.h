@@ -2,8 +2,8 @@
 // announce a length it does not send, or send a body that never ends. Every
 // request gets a 200 whose body is framed and sized as asked. Once it has
 // sent what it means to, the server holds the connection open until the
-// client hangs up, so a client that waits for the rest waits for ever; an
-// endless body is sent until the client hangs up. Connections are served one
+// client hangs up, so a client that waits for the rest waits for ever, or
+// closes it when asked to; an endless body is sent until the client hangs up. Connections are served one
 // at a time on one thread, which the destructor stops even mid-send.
 #pragma once
 
@@ -28,6 +28,8 @@
 namespace test {
 
 enum class BodyFraming { content_length, chunked, until_close };
+// What the server does once it has sent the body as asked.
+enum class AfterBody { hold, close };
 
 struct RawReply {
     static constexpr std::uint64_t endless = UINT64_MAX;
@@ -37,6 +39,7 @@ struct RawReply {
     std::uint64_t announced = 0;
     // Body bytes sent, or `endless`.
     std::uint64_t sent = 0;
+    AfterBody after = AfterBody::hold;
 };
 
 class RawHttpServer {
@@ -170,8 +173,8 @@ private:
         head += "\r\n";
         if (!send_all(client, head) || !send_body(client))
             return !stopping();
-        if (m_reply.framing == BodyFraming::until_close)
-            return false; // closing is how this body ends
+        if (m_reply.framing == BodyFraming::until_close || m_reply.after == AfterBody::close)
+            return false; // closing is how this body ends, or what was asked
         // Hold until the client hangs up: whatever it still sends is dropped.
         while (wait_readable(client)) {
             ssize_t n = ::recv(client, chunk, sizeof chunk, 0);

@@ -1,6 +1,6 @@
 #include "support/test_host.h"
 
-#include "app/all_types.h"
+#include "cli/app_types.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,8 @@ TestHost::TestHost(TestHostOptions options)
     fs::create_directories(m_assets);
     fs::create_directories(m_data);
     fs::create_directories(m_gallery);
-    register_all_types(m_registry);
+    if (auto registered = cli::register_all_types(m_registry); !registered)
+        throw std::runtime_error("TestHost: " + registered.error());
 
     host::Settings settings;
     settings.assets_dir = m_assets.string();
@@ -41,11 +42,17 @@ TestHost::TestHost(TestHostOptions options)
     settings.platform = options.platform;
     settings.ads_profile = options.ads_profile;
     settings.opener = options.opener == "system" ? host::OpenerMode::system : host::OpenerMode::record;
-    settings.opener_given = true;
     settings.dt = options.dt;
     if (!options.package_id.empty())
         settings.package_id = options.package_id;
-    m_host = std::make_unique<host::Host>(std::move(settings), m_registry);
+    if (!options.ad_key.empty())
+        settings.ad_key = options.ad_key;
+    if (!options.download_url.empty())
+        settings.download_url = options.download_url;
+    auto created = host::Host::create(std::move(settings), m_registry);
+    if (!created)
+        throw std::runtime_error("TestHost: " + created.error());
+    m_host = std::move(created).value();
 }
 
 TestHost::~TestHost()
@@ -60,7 +67,7 @@ host::HostEvents& TestHost::events() { return m_host->events(); }
 
 bool TestHost::load(std::string_view scene_json)
 {
-    return m_host->runtime().load_scene_text(scene_json, "test scene", 0);
+    return m_host->runtime().load_scene_text(scene_json, "test scene", 0).ok();
 }
 
 void TestHost::run(double seconds) { m_host->runtime().run_for(seconds); }
@@ -68,9 +75,8 @@ void TestHost::frames(int count) { m_host->runtime().run_frames(count); }
 
 void TestHost::click(std::string_view path)
 {
-    std::string error;
-    if (!m_host->runtime().click(path, &error))
-        ADD_FAILURE() << "click " << path << " failed: " << error;
+    if (auto clicked = m_host->runtime().click(path); !clicked)
+        ADD_FAILURE() << "click " << path << " failed: " << clicked.error();
 }
 
 std::vector<host::LogLine> TestHost::lines() const { return m_host->log().lines(); }

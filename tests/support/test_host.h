@@ -41,6 +41,10 @@ struct TestHostOptions {
     std::string scenes_dir;
     // The package identifier the app reports; empty: the program's default.
     std::string package_id;
+    // The app's key at the ad network; empty: the program's default.
+    std::string ad_key;
+    // The sample screen's web address; empty: the program's default.
+    std::string download_url;
 };
 
 class TestHost {

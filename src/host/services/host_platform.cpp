@@ -1,6 +1,6 @@
 #include "host/services/host_platform.h"
 
-#include "host/services/html_color.h"
+#include "host/common/html_color.h"
 
 namespace host {
 namespace {

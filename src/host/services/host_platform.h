@@ -2,7 +2,7 @@
 // loads, quitting and input go to the runtime through a RuntimeLink.
 #pragma once
 
-#include "host/runtime/runtime_link.h"
+#include "host/common/runtime_link.h"
 #include "host/services/ad_network_sim.h"
 #include "host/services/fetch_service.h"
 #include "host/services/file_store.h"

@@ -2,11 +2,13 @@
 
 #include "host/services/ad_network_sim.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -63,27 +65,6 @@ std::string pictures_from_user_dirs(const Environment& env)
     return {};
 }
 
-struct FlagInfo {
-    std::string_view name;
-    bool takes_value;
-};
-
-constexpr FlagInfo kFlags[] = {
-    {"assets", true},   {"scenes", true},   {"data", true},    {"gallery", true},
-    {"language", true}, {"platform", true}, {"package", true}, {"ads", true},
-    {"ad-key", true},   {"download-url", true}, {"opener", true}, {"dt", true},
-    {"scene", true},    {"trace", true},    {"help", false},   {"version", false},
-    {"max-download", true},
-};
-
-const FlagInfo* find_flag(std::string_view name)
-{
-    for (const auto& flag : kFlags)
-        if (flag.name == name)
-            return &flag;
-    return nullptr;
-}
-
 constexpr std::string_view kByteSuffixes = "KMGT";
 
 // "1048576", "64K", "512M", "1G", "2T" (binary multiples, either case).
@@ -120,80 +101,181 @@ std::string byte_count_text(std::uint64_t count)
     return std::to_string(count) + (power == 0 ? std::string() : std::string(1, kByteSuffixes[power - 1]));
 }
 
-bool apply(std::string_view name, const std::string& value, Settings& s, std::string& error)
+// Every flag of the command, in the order --help lists them. A default value
+// is applied through the parser to every new Settings and shown in brackets;
+// a default note describes a default decided elsewhere (found folders, the
+// environment, the kind of run). A line break in the help is kept, and the
+// bracket follows on the same line unless the help ends with one.
+struct FlagInfo {
+    Flag flag;
+    std::string_view name;
+    // What the value is called in --help; empty for a switch.
+    std::string_view value;
+    std::string_view help;
+    std::string default_value;
+    std::string_view default_note;
+};
+
+const std::vector<FlagInfo>& flag_table()
+{
+    static const std::vector<FlagInfo> table = {
+        {Flag::assets, "assets", "DIR", "the read-only asset folder", "", "installed or repository assets/"},
+        {Flag::scenes, "scenes", "DIR", "the scene folder with scenes.json", "", "installed or repository scenes/"},
+        {Flag::data, "data", "DIR", "the private data folder", "", "$XDG_DATA_HOME/PACKAGE/files"},
+        {Flag::gallery, "gallery", "DIR", "the picture gallery folder", "", "the user's pictures folder"},
+        {Flag::language, "language", "CODE",
+         "the system language: en ru es pt ar de fr uk it pl tr zh ja ko or\nunknown", "",
+         "from LC_ALL, LC_MESSAGES or LANG"},
+        {Flag::platform, "platform", "NAME", "android, windows-editor, linux or ios", "android", ""},
+        {Flag::package, "package", "ID", "the package identifier", "org.tarnowick.addoncatalogue", ""},
+        {Flag::ads, "ads", "PROFILE",
+         "simulated ad network: default, instant, nofill, showfail,\n"
+         "early-close, or key=value,... (startup, latency, length in\n"
+         "seconds; fill, showfail, watch-to-end, reload yes/no)",
+         "default", ""},
+        {Flag::ad_key, "ad-key", "KEY", "the application key at the ad network", "7f3ce9a41", ""},
+        {Flag::download_url, "download-url", "URL", "the sample screen's web address\n",
+         "https://downloads.tarnowick.example/samples/frogGIF.gif", ""},
+        {Flag::opener, "opener", "MODE", "record or system: how files and URLs are opened\n", "",
+         "system in the window, record in play"},
+        {Flag::dt, "dt", "SECONDS", "frame step of virtual time, such as 1/60 or 0.02", "1/60", ""},
+        {Flag::scene, "scene", "N", "the first scene", "0", ""},
+        {Flag::max_download, "max-download", "BYTES",
+         "the largest body one fetch takes, in bytes or with K, M, G or T\n(binary multiples)",
+         byte_count_text(FetchOptions::default_max_download), ""},
+        {Flag::trace, "trace", "FILE", "write a JSON-lines trace", "", ""},
+        {Flag::help, "help", "", "", "", ""},
+        {Flag::version, "version", "", "", "", ""},
+    };
+    return table;
+}
+
+const FlagInfo* find_flag(std::string_view name)
+{
+    for (const auto& flag : flag_table())
+        if (flag.name == name)
+            return &flag;
+    return nullptr;
+}
+
+platform::Status apply(const FlagInfo& flag, const std::string& value, Settings& s)
 {
     auto bad = [&](std::string_view why) {
-        error = "--" + std::string(name) + " " + value + ": " + std::string(why);
-        return false;
+        return platform::error("--" + std::string(flag.name) + " " + value + ": " + std::string(why));
     };
-    if (name == "assets" || name == "scenes" || name == "data" || name == "gallery" || name == "trace") {
+    auto path = [&](std::string& field) -> platform::Status {
         if (value.empty())
             return bad("a path is needed");
-        (name == "assets"    ? s.assets_dir
-         : name == "scenes"  ? s.scenes_dir
-         : name == "data"    ? s.data_dir
-         : name == "gallery" ? s.gallery_dir
-                             : s.trace_file) = value;
-    } else if (name == "language") {
+        field = value;
+        return {};
+    };
+    switch (flag.flag) {
+    case Flag::assets:
+        return path(s.assets_dir);
+    case Flag::scenes:
+        return path(s.scenes_dir);
+    case Flag::data:
+        return path(s.data_dir);
+    case Flag::gallery:
+        return path(s.gallery_dir);
+    case Flag::trace:
+        return path(s.trace_file);
+    case Flag::language: {
         // A locale text is fine too ("pt_BR.UTF-8"); "unknown" asks for none.
         std::string code = value == "unknown" ? value : language_of_locale(value);
         auto language = platform::language_from_code(code);
         if (language == platform::SystemLanguage::unknown && code != "unknown")
             return bad("not a known language code (en ru es pt ar de fr uk it pl tr zh ja ko, or unknown)");
         s.language = language;
-    } else if (name == "platform") {
+        return {};
+    }
+    case Flag::platform: {
         bool ok = false;
         auto kind = platform::platform_from_name(value, &ok);
         if (!ok)
             return bad("not a platform (android, windows-editor, linux, ios)");
         s.platform = kind;
-    } else if (name == "package") {
+        return {};
+    }
+    case Flag::package:
         if (value.empty())
             return bad("a package identifier is needed");
         s.package_id = value;
-    } else if (name == "ads") {
-        AdProfile profile;
-        std::string why;
-        if (!AdProfile::parse(value, profile, why))
-            return bad(why);
+        return {};
+    case Flag::ads:
+        if (auto profile = AdProfile::parse(value); !profile)
+            return bad(profile.error());
         s.ads_profile = value;
-    } else if (name == "ad-key") {
+        return {};
+    case Flag::ad_key:
         if (value.empty())
             return bad("a key is needed");
         s.ad_key = value;
-    } else if (name == "download-url") {
+        return {};
+    case Flag::download_url:
         if (value.rfind("http://", 0) != 0 && value.rfind("https://", 0) != 0)
             return bad("not an http or https address");
         s.download_url = value;
-    } else if (name == "opener") {
+        return {};
+    case Flag::opener:
         if (value == "record")
             s.opener = OpenerMode::record;
         else if (value == "system")
             s.opener = OpenerMode::system;
         else
             return bad("record or system");
-        s.opener_given = true;
-    } else if (name == "dt") {
-        FrameStep step;
-        if (!FrameStep::parse(value, step))
+        return {};
+    case Flag::dt: {
+        auto step = FrameStep::parse(value);
+        if (!step)
             return bad("not a positive frame step such as 1/60 or 0.02");
-        s.dt = step;
-    } else if (name == "max-download") {
+        s.dt = *step;
+        return {};
+    }
+    case Flag::max_download: {
         auto bytes = parse_byte_count(value);
         if (!bytes)
             return bad("not a byte count of at least 1, such as 1048576, 512M or 1G");
         s.max_download = *bytes;
-    } else if (name == "scene") {
+        return {};
+    }
+    case Flag::scene: {
         int index = 0;
         auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), index);
         if (ec != std::errc() || end != value.data() + value.size() || index < 0)
             return bad("not a scene index");
         s.first_scene = index;
+        return {};
     }
-    return true;
+    case Flag::help:
+        s.help = true;
+        return {};
+    case Flag::version:
+        s.version = true;
+        return {};
+    }
+    return {};
 }
 
 } // namespace
+
+Settings::Settings()
+{
+    for (const FlagInfo& flag : flag_table()) {
+        if (flag.default_value.empty())
+            continue;
+        // The table is ours: a default it cannot parse is a fault of this file.
+        if (auto applied = apply(flag, flag.default_value, *this); !applied)
+            throw std::logic_error("the default of " + applied.error());
+    }
+}
+
+OpenerMode Settings::opener_for(RunKind run) const
+{
+    if (opener)
+        return *opener;
+    return run == RunKind::window ? OpenerMode::system : OpenerMode::record;
+}
 
 Environment Environment::from_process()
 {
@@ -267,21 +349,21 @@ DefaultDirs find_default_dirs(const fs::path& executable, const fs::path& config
     return dirs;
 }
 
-bool parse_settings(std::span<char*> args, Settings& settings, std::vector<std::string>& positional,
-                    std::string& error, const DefaultDirs& defaults, const Environment& env)
+platform::Result<CommandLine> parse_settings(std::span<char*> args, const DefaultDirs& defaults,
+                                             const Environment& env)
 {
-    error.clear();
-    bool language_given = false;
+    CommandLine line;
+    Settings& settings = line.settings;
+    std::vector<std::string>& positional = line.positional;
     bool flags_done = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string arg = args[i] ? args[i] : "";
         if (flags_done || arg.size() < 2 || arg.rfind("--", 0) != 0) {
-            if (!flags_done && arg.size() > 1 && arg[0] == '-' && arg != "-h") {
-                error = "unknown option " + arg + " (see --help)";
-                return false;
-            }
+            if (!flags_done && arg.size() > 1 && arg[0] == '-' && arg != "-h")
+                return platform::error("unknown option " + arg + " (see --help)");
             if (arg == "-h") {
                 settings.help = true;
+                settings.mark_given(Flag::help);
                 continue;
             }
             positional.push_back(arg);
@@ -298,36 +380,26 @@ bool parse_settings(std::span<char*> args, Settings& settings, std::vector<std::
             name = name.substr(0, eq);
         }
         const FlagInfo* flag = find_flag(name);
-        if (!flag) {
-            error = "unknown option --" + name + " (see --help)";
-            return false;
-        }
-        if (!flag->takes_value) {
-            if (value) {
-                error = "--" + name + " takes no value";
-                return false;
-            }
-            (name == "help" ? settings.help : settings.version) = true;
-            continue;
-        }
-        if (!value) {
-            if (i + 1 >= args.size() || !args[i + 1]) {
-                error = "--" + name + " needs a value";
-                return false;
-            }
+        if (!flag)
+            return platform::error("unknown option --" + name + " (see --help)");
+        if (flag->value.empty()) {
+            if (value)
+                return platform::error("--" + name + " takes no value");
+            value = std::string();
+        } else if (!value) {
+            if (i + 1 >= args.size() || !args[i + 1])
+                return platform::error("--" + name + " needs a value");
             value = args[++i];
         }
-        if (!apply(name, *value, settings, error))
-            return false;
-        if (name == "language")
-            language_given = true;
+        ADDON_TRY(apply(*flag, *value, settings));
+        settings.mark_given(flag->flag);
     }
 
     if (settings.assets_dir.empty())
         settings.assets_dir = defaults.assets_dir;
     if (settings.scenes_dir.empty())
         settings.scenes_dir = defaults.scenes_dir;
-    if (!language_given)
+    if (!settings.given(Flag::language))
         settings.language = language_from_environment(env);
     if (settings.data_dir.empty()) {
         fs::path base = !env.xdg_data_home.empty() ? fs::path(env.xdg_data_home)
@@ -340,52 +412,49 @@ bool parse_settings(std::span<char*> args, Settings& settings, std::vector<std::
             pictures = (fs::path(env.home.empty() ? "." : env.home) / "Pictures").string();
         settings.gallery_dir = pictures;
     }
-    return true;
+    return line;
 }
 
-bool parse_settings(std::span<char*> args, Settings& settings, std::vector<std::string>& positional,
-                    std::string& error)
+platform::Result<CommandLine> parse_settings(std::span<char*> args)
 {
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    return parse_settings(args, settings, positional, error,
-                          ec ? DefaultDirs{} : find_default_dirs(exe, configured_source_dir()),
+    return parse_settings(args, ec ? DefaultDirs{} : find_default_dirs(exe, configured_source_dir()),
                           Environment::from_process());
 }
 
 std::string settings_usage()
 {
-    return "Settings:\n"
-           "  --assets DIR          the read-only asset folder [installed or repository assets/]\n"
-           "  --scenes DIR          the scene folder with scenes.json [installed or repository scenes/]\n"
-           "  --data DIR            the private data folder [$XDG_DATA_HOME/PACKAGE/files]\n"
-           "  --gallery DIR         the picture gallery folder [the user's pictures folder]\n"
-           "  --language CODE       the system language: en ru es pt ar de fr uk it pl tr zh ja ko or\n"
-           "                        unknown [from LC_ALL, LC_MESSAGES or LANG]\n"
-           "  --platform NAME       android, windows-editor, linux or ios [android]\n"
-           "  --package ID          the package identifier [org.tarnowick.addoncatalogue]\n"
-           "  --ads PROFILE         simulated ad network: default, instant, nofill, showfail,\n"
-           "                        early-close, or key=value,... (startup, latency, length in\n"
-           "                        seconds; fill, showfail, watch-to-end, reload yes/no) [default]\n"
-           "  --ad-key KEY          the application key at the ad network [7f3ce9a41]\n"
-           "  --download-url URL    the sample screen's web address\n"
-           "                        [" + Settings{}.download_url + "]\n"
-           "  --opener MODE         record or system: how files and URLs are opened\n"
-           "                        [system in the window, record in play]\n"
-           "  --dt SECONDS          frame step of virtual time, such as 1/60 or 0.02 [1/60]\n"
-           "  --scene N             the first scene [0]\n"
-           "  --max-download BYTES  the largest body one fetch takes, in bytes or with K, M, G or T\n"
-           "                        (binary multiples) [" +
-           byte_count_text(FetchOptions::default_max_download) +
-           "]\n"
-           "  --trace FILE          write a JSON-lines trace\n"
-           "  --help, --version\n"
-           "Flags take their value as the next argument or after '=' (--dt=1/30).\n";
+    // The help column starts here; the flag column is padded to it.
+    constexpr std::size_t help_column = 24;
+    const std::string indent(help_column, ' ');
+    std::string out = "Settings:\n";
+    std::string switches;
+    for (const FlagInfo& flag : flag_table()) {
+        if (flag.value.empty()) {
+            switches += (switches.empty() ? "  --" : ", --") + std::string(flag.name);
+            continue;
+        }
+        std::string line = "  --" + std::string(flag.name) + " " + std::string(flag.value);
+        line.resize(std::max(line.size() + 2, help_column), ' ');
+        std::string help(flag.help);
+        const std::string_view shown = !flag.default_value.empty() ? std::string_view(flag.default_value)
+                                                                   : flag.default_note;
+        if (!shown.empty())
+            help += (help.empty() || help.back() == '\n' ? "[" : " [") + std::string(shown) + "]";
+        for (std::size_t at = 0; (at = help.find('\n', at)) != std::string::npos; at += 1 + indent.size())
+            help.insert(at + 1, indent);
+        out += line + help + "\n";
+    }
+    if (!switches.empty())
+        out += switches + "\n";
+    return out + "Flags take their value as the next argument or after '=' (--dt=1/30).\n";
 }
 
 AppSettings::AppSettings(const Settings& settings)
     : m_platform(settings.platform), m_language(settings.language), m_package_id(settings.package_id),
-      m_assets(settings.assets_dir), m_data(settings.data_dir), m_gallery(settings.gallery_dir)
+      m_assets(settings.assets_dir), m_data(settings.data_dir), m_gallery(settings.gallery_dir),
+      m_ad_key(settings.ad_key), m_download_url(settings.download_url)
 {
 }
 

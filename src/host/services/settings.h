@@ -2,43 +2,90 @@
 // environment, and the app information the platform reports from them.
 #pragma once
 
-#include "host/runtime/clock.h"
+#include "host/common/clock.h"
 #include "host/services/fetch_service.h"
 #include "platform/app_info.h"
+#include "platform/result.h"
 
+#include <bitset>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace host {
 
 enum class OpenerMode { record, system };
 
+// Whom a run is for: the opener's default depends on it.
+enum class RunKind { headless, window };
+
+// The flags of the `addon-app` command. Each one's name, value, default and
+// help text are in one table in settings.cpp, which the parser, the defaults
+// of a new Settings and --help all read.
+enum class Flag {
+    assets,
+    scenes,
+    data,
+    gallery,
+    language,
+    platform,
+    package,
+    ads,
+    ad_key,
+    download_url,
+    opener,
+    dt,
+    scene,
+    max_download,
+    trace,
+    help,
+    version,
+};
+inline constexpr std::size_t flag_count = static_cast<std::size_t>(Flag::version) + 1;
+
 struct Settings {
+    // Every setting at the default the flag table gives it; the initialisers
+    // below are only what a setting holds before that (or with no default).
+    Settings();
+
     std::string assets_dir;
     std::string scenes_dir;
     std::string data_dir;
     std::string gallery_dir;
     platform::SystemLanguage language = platform::SystemLanguage::unknown;
-    platform::PlatformKind platform = platform::PlatformKind::android;
-    std::string package_id = "org.tarnowick.addoncatalogue";
-    std::string ads_profile = "default";
+    platform::PlatformKind platform{};
+    std::string package_id;
+    std::string ads_profile;
     // The catalogue's application key at the ad network.
-    std::string ad_key = "7f3ce9a41";
-    std::string download_url = "https://downloads.tarnowick.example/samples/frogGIF.gif";
-    OpenerMode opener = OpenerMode::system;
-    // Whether --opener was given (the verbs pick their own default otherwise).
-    bool opener_given = false;
-    FrameStep dt{1, 60};
+    std::string ad_key;
+    // The web address the sample screen fetches.
+    std::string download_url;
+    // How files and URLs are opened; nothing: the kind of run decides
+    // (opener_for).
+    std::optional<OpenerMode> opener;
+    FrameStep dt;
     int first_scene = 0;
     // The largest body one fetch takes, in bytes.
-    std::uint64_t max_download = FetchOptions::default_max_download;
+    std::uint64_t max_download = 0;
     std::string trace_file;
     bool help = false;
     bool version = false;
+
+    // Whether the flag was on the command line (parse_settings marks it).
+    bool given(Flag flag) const { return m_given.test(static_cast<std::size_t>(flag)); }
+    void mark_given(Flag flag) { m_given.set(static_cast<std::size_t>(flag)); }
+    // The opener named, else the desktop's for a person at the window and a
+    // record of what would be opened for every headless run.
+    OpenerMode opener_for(RunKind run) const;
+
+private:
+    std::bitset<flag_count> m_given;
 };
 
 // Where the shipped assets/ and scenes/ are looked for when no flag names them.
@@ -66,17 +113,23 @@ std::string language_of_locale(std::string_view locale);
 // The system language from LC_ALL, else LC_MESSAGES, else LANG (first one set).
 platform::SystemLanguage language_from_environment(const Environment& env);
 
+// What a command line says: the settings, and the arguments that are no
+// flag (the verb and its operands), in order.
+struct CommandLine {
+    Settings settings;
+    std::vector<std::string> positional;
+};
+
 // Flags of the `addon-app` command (see --help); `--flag value` and
-// `--flag=value`. `args` are the arguments after the program name (argv + 1). Arguments that are no flag go to `positional` in order.
-// Unknown flags and bad values: false with a clear error. Settings not named
-// keep their value; empty folders are filled with defaults afterwards
+// `--flag=value`. `args` are the arguments after the program name (argv + 1).
+// An unknown flag or a bad value is refused with a clear error. Settings not
+// named keep their defaults; empty folders are filled afterwards
 // (assets/scenes from `defaults`, data/gallery/language from `env`).
-bool parse_settings(std::span<char*> args, Settings& settings, std::vector<std::string>& positional,
-                    std::string& error, const DefaultDirs& defaults, const Environment& env);
+platform::Result<CommandLine> parse_settings(std::span<char*> args, const DefaultDirs& defaults,
+                                             const Environment& env);
 // Same, with the process environment and the folders found from
 // /proc/self/exe, the source tree the build was configured from last.
-bool parse_settings(std::span<char*> args, Settings& settings, std::vector<std::string>& positional,
-                    std::string& error);
+platform::Result<CommandLine> parse_settings(std::span<char*> args);
 
 // The flags as --help shows them.
 std::string settings_usage();
@@ -90,15 +143,19 @@ public:
     std::string package_id() const override { return m_package_id; }
     std::string asset_folder() const override { return m_assets; }
     std::string data_folder() const override { return m_data; }
+    std::string ad_key() const override { return m_ad_key; }
+    std::string download_url() const override { return m_download_url; }
     std::string gallery_folder() const { return m_gallery; }
 
     void set_language(platform::SystemLanguage language) { m_language = language; }
     void set_platform(platform::PlatformKind kind) { m_platform = kind; }
+    // Reaches components made from now on: those that have theirs keep it.
+    void set_download_url(std::string url) { m_download_url = std::move(url); }
 
 private:
     platform::PlatformKind m_platform;
     platform::SystemLanguage m_language;
-    std::string m_package_id, m_assets, m_data, m_gallery;
+    std::string m_package_id, m_assets, m_data, m_gallery, m_ad_key, m_download_url;
 };
 
 } // namespace host

@@ -24,7 +24,14 @@ Parsed parse(std::vector<std::string> args, Environment env = {})
         argv.push_back(a.data());
     Parsed p;
     env.home = env.home.empty() ? "/home/u" : env.home;
-    p.ok = host::parse_settings(argv, p.settings, p.positional, p.error, {"/repo/assets", "/repo/scenes"}, env);
+    auto parsed = host::parse_settings(argv, {"/repo/assets", "/repo/scenes"}, env);
+    p.ok = parsed.ok();
+    if (parsed) {
+        p.settings = std::move(parsed->settings);
+        p.positional = std::move(parsed->positional);
+    } else {
+        p.error = parsed.error();
+    }
     return p;
 }
 
@@ -48,11 +55,17 @@ TEST(Settings, EveryFlagOfTheCommandIsTakenInBothForms)
     EXPECT_EQ(s.ad_key, "0123abcde");
     EXPECT_EQ(s.download_url, "https://h/x.gif");
     EXPECT_EQ(s.opener, host::OpenerMode::record);
-    EXPECT_TRUE(s.opener_given);
+    EXPECT_TRUE(s.given(host::Flag::opener));
     EXPECT_EQ(s.dt.numerator, 1);
     EXPECT_EQ(s.dt.denominator, 30);
     EXPECT_EQ(s.first_scene, 2);
     EXPECT_EQ(s.trace_file, "/t.jsonl");
+    // Every flag above is known as given, and only those.
+    for (std::size_t i = 0; i < host::flag_count; ++i) {
+        const auto flag = static_cast<host::Flag>(i);
+        const bool named = flag != host::Flag::help && flag != host::Flag::version && flag != host::Flag::max_download;
+        EXPECT_EQ(s.given(flag), named) << "flag " << i;
+    }
 }
 
 TEST(Settings, DefaultsComeFromTheFoundFoldersAndTheEnvironment)
@@ -73,7 +86,7 @@ TEST(Settings, DefaultsComeFromTheFoundFoldersAndTheEnvironment)
     EXPECT_EQ(s.ads_profile, "default");
     EXPECT_EQ(s.ad_key, "7f3ce9a41");
     EXPECT_EQ(s.download_url.rfind("https://", 0), 0u);
-    EXPECT_FALSE(s.opener_given);
+    EXPECT_FALSE(s.given(host::Flag::opener));
     EXPECT_EQ(s.first_scene, 0);
     EXPECT_EQ(s.dt.denominator, 60);
 
@@ -156,6 +169,47 @@ TEST(Settings, BadFlagsAndValuesAreRefusedWithAClearError)
         auto p = parse(c.args);
         EXPECT_FALSE(p.ok);
         EXPECT_NE(p.error.find(c.error_part), std::string::npos) << p.error;
+    }
+}
+
+TEST(Settings, TheOpenerNamedWinsElseTheKindOfRunDecides)
+{
+    using host::OpenerMode, host::RunKind;
+    struct Case {
+        std::vector<std::string> args;
+        RunKind run;
+        OpenerMode expected;
+    };
+    const Case cases[] = {
+        {{}, RunKind::headless, OpenerMode::record},
+        {{}, RunKind::window, OpenerMode::system},
+        {{"--opener", "system"}, RunKind::headless, OpenerMode::system},
+        {{"--opener=record"}, RunKind::window, OpenerMode::record},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.args.empty() ? std::string("no --opener") : c.args.back()) +
+                     (c.run == RunKind::window ? " in the window" : " headless"));
+        auto p = parse(c.args);
+        ASSERT_TRUE(p.ok) << p.error;
+        EXPECT_EQ(p.settings.opener_for(c.run), c.expected);
+    }
+}
+
+TEST(Settings, HelpListsEveryFlagWithTheDefaultANewSettingsHas)
+{
+    const std::string usage = host::settings_usage();
+    const Settings defaults;
+    for (const std::string& shown : std::vector<std::string>{
+             "--package ID          the package identifier [" + defaults.package_id + "]",
+          "--ad-key KEY          the application key at the ad network [" + defaults.ad_key + "]",
+          "[" + defaults.download_url + "]\n", "--ads PROFILE ", "reload yes/no) [" + defaults.ads_profile + "]\n",
+          "--platform NAME       android, windows-editor, linux or ios [android]\n",
+          "--dt SECONDS          frame step of virtual time, such as 1/60 or 0.02 [" + defaults.dt.text() + "]\n",
+          "--scene N             the first scene [" + std::to_string(defaults.first_scene) + "]\n",
+          "--opener MODE         record or system: how files and URLs are opened\n"
+          "                        [system in the window, record in play]\n",
+          "  --trace FILE          write a JSON-lines trace\n  --help, --version\n"}) {
+        EXPECT_NE(usage.find(shown), std::string::npos) << shown << "\nnot in:\n" << usage;
     }
 }
 
