@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -28,7 +29,8 @@ public:
 platform::TypeRegistry make_registry()
 {
     platform::TypeRegistry r;
-    r.add(platform::TypeBuilder<Idle>("bench::Idle").build());
+    if (auto added = r.add(platform::TypeBuilder<Idle>("bench::Idle").build()); !added)
+        throw std::runtime_error(added.error());
     return r;
 }
 
@@ -91,7 +93,7 @@ public:
         // the benchmark's own making. A 10,000-deep one takes about 6 MB of
         // the main thread's stack to load.
         m_runtime.set_scene_depth_limit(chain_depth);
-        m_loaded = m_runtime.load_scene_text(json, "bench.json");
+        m_loaded = m_runtime.load_scene_text(json, "bench.json").ok();
     }
     ~BigScene() { platform::set_log_sink(nullptr); }
 

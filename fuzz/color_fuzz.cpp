@@ -1,6 +1,6 @@
 // Feeds arbitrary texts to the HTML colour parser: it must answer or refuse,
 // never crash, and every colour it gives is within 0..1.
-#include "host/services/html_color.h"
+#include "host/common/html_color.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -3,13 +3,14 @@
 // network answering at once): a file is loaded or refused with one message,
 // and a loaded scene runs, has every button pressed and runs on, with every
 // failure contained.
-#include "app/all_types.h"
+#include "cli/app_types.h"
 #include "host/host.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -54,7 +55,6 @@ host::Settings fuzz_settings()
     s.language = platform::SystemLanguage::english;
     s.ads_profile = "instant";
     s.opener = host::OpenerMode::record;
-    s.opener_given = true;
     // Coarse frames: the start-up's 15 s pass in a few dozen of them.
     s.dt = host::FrameStep{1, 4};
     return s;
@@ -64,7 +64,10 @@ host::Settings fuzz_settings()
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    host::Host host(fuzz_settings(), app_type_registry());
+    auto created = host::Host::create(fuzz_settings(), *cli::app_type_registry());
+    if (!created)
+        std::abort(); // the harness's own settings are sound
+    host::Host& host = **created;
     auto& runtime = host.runtime();
     const std::string text(reinterpret_cast<const char*>(data), size);
     if (!runtime.load_scene_text(text, "fuzz.json", 0)) {
@@ -77,11 +80,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::string> buttons;
     if (auto* scene = runtime.scene())
         scene->walk([&](host::Node& node) {
-            if (node.button_part() && buttons.size() < 24)
+            if (node.part<host::ButtonPart>() && buttons.size() < 24)
                 buttons.push_back(node.path());
         });
     for (const auto& path : buttons) {
-        runtime.click(path); // a button hidden or gone by now is simply refused
+        std::ignore = runtime.click(path); // a button hidden or gone by now is simply refused
         runtime.run_frames(2);
     }
     runtime.run_for(20);

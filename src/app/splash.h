@@ -8,6 +8,8 @@
 
 class Splash : public platform::Component {
 public:
+    // Process-wide: tests keep every static of this class through AppStatics
+    // (tests/support/app_statics.h), which lists them all.
     // 0 until this splash has moved on once; then 1. Survives scene loads.
     static int SceneNumber;
 

@@ -1,6 +1,7 @@
 #include "catalog/set_from_catalogue.h"
 
 #include "catalog/quorbelinth.h"
+#include "platform/result.h"
 #include "platform/services.h"
 
 #include <optional>
@@ -8,13 +9,13 @@
 
 namespace {
 
-std::string vet_key(const std::string& key)
+platform::Status vet_key(const std::string& key)
 {
     if (quorbelinth::has_text(key))
         return {};
     if (quorbelinth::has(key))
-        return "catalogue value \"" + key + "\" is not a text";
-    return "catalogue has no value \"" + key + "\"";
+        return platform::error("catalogue value \"" + key + "\" is not a text");
+    return platform::error("catalogue has no value \"" + key + "\"");
 }
 
 } // namespace

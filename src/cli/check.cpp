@@ -18,6 +18,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -28,15 +29,17 @@ namespace fs = std::filesystem;
 namespace cli {
 namespace {
 
-bool read_file(const fs::path& path, std::string& out)
+// The bytes of a file, when it can be read.
+std::optional<std::string> read_file(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in)
-        return false;
+        return std::nullopt;
     std::ostringstream buffer;
     buffer << in.rdbuf();
-    out = buffer.str();
-    return static_cast<bool>(in) || in.eof();
+    if (!in && !in.eof())
+        return std::nullopt;
+    return std::move(buffer).str();
 }
 
 bool is_v4_uuid(const std::string& text)
@@ -51,45 +54,42 @@ bool is_version(const nlohmann::json& v)
            std::all_of(v.begin(), v.end(), [](const nlohmann::json& n) { return n.is_number_unsigned(); });
 }
 
-// The entries of a zip held in memory; empty with `error` set when it cannot be read.
+// The entries of a zip held in memory.
 struct ZipEntries {
     std::map<std::string, std::string> files; // name -> bytes
 };
 
-bool read_zip(const std::string& bytes, ZipEntries& out, std::string& error)
+platform::Result<ZipEntries> read_zip(const std::string& bytes)
 {
     zip_error_t zerror;
     zip_error_init(&zerror);
     zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &zerror);
     if (!source) {
-        error = zip_error_strerror(&zerror);
+        auto error = platform::error(zip_error_strerror(&zerror));
         zip_error_fini(&zerror);
-        return false;
+        return error;
     }
     zip_t* archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &zerror);
     if (!archive) {
-        error = std::string("not a readable zip archive: ") + zip_error_strerror(&zerror);
+        auto error = platform::error(std::string("not a readable zip archive: ") + zip_error_strerror(&zerror));
         zip_source_free(source);
         zip_error_fini(&zerror);
-        return false;
+        return error;
     }
     zip_error_fini(&zerror);
     std::unique_ptr<zip_t, void (*)(zip_t*)> guard(archive, [](zip_t* z) { zip_discard(z); });
+    ZipEntries out;
     const zip_int64_t count = zip_get_num_entries(archive, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t st;
-        if (zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME)) {
-            error = "entry " + std::to_string(i) + " cannot be read";
-            return false;
-        }
+        if (zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME))
+            return platform::error("entry " + std::to_string(i) + " cannot be read");
         std::string name = st.name;
         if (!name.empty() && name.back() == '/')
             continue;
         zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0);
-        if (!file) {
-            error = name + ": " + zip_strerror(archive);
-            return false;
-        }
+        if (!file)
+            return platform::error(name + ": " + zip_strerror(archive));
         std::string data;
         char chunk[16384];
         zip_int64_t n;
@@ -99,13 +99,11 @@ bool read_zip(const std::string& bytes, ZipEntries& out, std::string& error)
         bool ok = n == 0;
         std::string why = ok ? "" : zip_file_strerror(file);
         zip_fclose(file);
-        if (!ok) {
-            error = name + ": " + why;
-            return false;
-        }
+        if (!ok)
+            return platform::error(name + ": " + why);
         out.files[name] = std::move(data);
     }
-    return true;
+    return out;
 }
 
 CheckLine line(bool ok, std::string what, std::string detail = {})
@@ -126,8 +124,8 @@ void check_scenes(const host::Settings& settings, const platform::TypeRegistry& 
     const fs::path list = fs::path(settings.scenes_dir) / "scenes.json";
     std::error_code ec;
     // The same rule every run starts with.
-    if (auto unusable = unusable_scene_folder(settings.scenes_dir)) {
-        out.push_back(line(false, "scene list", *unusable));
+    if (auto usable = scene_folder_usable(settings.scenes_dir); !usable) {
+        out.push_back(line(false, "scene list", usable.error()));
         return;
     }
     // A host of its own, in a scratch folder, so that loading the scenes
@@ -139,28 +137,21 @@ void check_scenes(const host::Settings& settings, const platform::TypeRegistry& 
     s.opener = host::OpenerMode::record;
     s.trace_file.clear();
     s.ads_profile = "default";
-    {
-        host::Host app(s, registry);
+    if (auto created = host::Host::create(s, registry); !created) {
+        out.push_back(line(false, "scene list " + list.string(), created.error()));
+    } else {
+        host::Host& app = **created;
         const auto& scenes = app.runtime().scene_list();
         if (scenes.empty()) {
-            std::string why = "lists no scene";
-            for (const auto& l : app.log().lines())
-                if (l.level == platform::LogLevel::error)
-                    why = l.text;
-            out.push_back(line(false, "scene list " + list.string(), why));
+            const auto& read = app.scene_list_status();
+            out.push_back(line(false, "scene list " + list.string(), read ? "lists no scene" : read.error()));
         } else {
             out.push_back(line(true, "scene list " + list.string() + " (" + std::to_string(scenes.size()) + " scenes)"));
         }
         for (const auto& [index, file] : scenes) {
             const std::string what = "scene " + std::to_string(index) + " " + fs::path(file).filename().string();
-            const std::size_t before = app.log().lines().size();
-            if (!app.runtime().load_scene_file(file, index)) {
-                std::string why = "does not load";
-                const auto& lines = app.log().lines();
-                for (std::size_t i = before; i < lines.size(); ++i)
-                    if (lines[i].level == platform::LogLevel::error)
-                        why = lines[i].text;
-                out.push_back(line(false, what, why));
+            if (auto loaded = app.runtime().load_scene_file(file, index); !loaded) {
+                out.push_back(line(false, what, loaded.error()));
                 continue;
             }
             // Every picture the scene draws is in the asset folder.
@@ -168,10 +159,10 @@ void check_scenes(const host::Settings& settings, const platform::TypeRegistry& 
             std::set<std::string> seen;
             app.runtime().scene()->walk([&](host::Node& node) {
                 std::string picture;
-                if (auto* image = node.image_part())
+                if (auto* image = node.part<host::ImagePart>())
                     picture = image->picture;
                 if (picture.empty())
-                    if (auto* raw = node.raw_image_part())
+                    if (auto* raw = node.part<host::RawImagePart>())
                         picture = raw->picture;
                 if (picture.empty() || !seen.insert(picture).second)
                     return;
@@ -187,18 +178,23 @@ void check_scenes(const host::Settings& settings, const platform::TypeRegistry& 
 
 } // namespace
 
-std::vector<std::string> check_manifest(const std::string& json_text, std::string& header_uuid,
-                                        std::vector<std::string>& dependency_uuids)
+ManifestCheck check_manifest(const std::string& json_text)
 {
-    std::vector<std::string> faults;
+    ManifestCheck check;
+    auto& faults = check.faults;
+    auto& header_uuid = check.header_uuid;
     nlohmann::json m;
+    // The library says what is wrong with a text only in what it throws.
     try {
         m = nlohmann::json::parse(json_text);
     } catch (const std::exception& e) {
-        return {std::string("manifest.json is not JSON: ") + e.what()};
+        faults.push_back(std::string("manifest.json is not JSON: ") + e.what());
+        return check;
     }
-    if (!m.is_object())
-        return {"manifest.json is not an object"};
+    if (!m.is_object()) {
+        faults.push_back("manifest.json is not an object");
+        return check;
+    }
     static const std::set<std::string> allowed{"format_version", "capabilities", "dependencies",
                                                "header",         "modules",      "metadata"};
     for (const auto& [key, value] : m.items())
@@ -259,43 +255,45 @@ std::vector<std::string> check_manifest(const std::string& json_text, std::strin
                 if (dep.is_object() && dep.contains("uuid") && dep["uuid"].is_string()) {
                     if (!is_v4_uuid(dep["uuid"].get<std::string>()))
                         faults.push_back("a dependency's uuid is not a lower-case version-4 uuid");
-                    dependency_uuids.push_back(dep["uuid"].get<std::string>());
+                    check.dependency_uuids.push_back(dep["uuid"].get<std::string>());
                 } else if (!(dep.is_object() && dep.contains("module_name"))) {
                     faults.push_back("a dependency names no uuid");
                 }
             }
         }
     }
-    return faults;
+    return check;
 }
 
-std::string check_skin_png(const std::string& bytes)
+platform::Status check_skin_png(const std::string& bytes)
 {
+    using platform::error;
     if (bytes.size() > static_cast<std::size_t>(INT32_MAX))
-        return "too large";
+        return error("too large");
     const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
     const int length = static_cast<int>(bytes.size());
+    const auto reason = [] { return std::string(stbi_failure_reason() ? stbi_failure_reason() : "unknown"); };
     int w = 0, h = 0, channels = 0;
     if (!stbi_info_from_memory(data, length, &w, &h, &channels))
-        return std::string("not a PNG picture (") + (stbi_failure_reason() ? stbi_failure_reason() : "unknown") + ")";
+        return error("not a PNG picture (" + reason() + ")");
     // Decode it whole: a damaged picture can have a sound header.
     stbi_uc* pixels = stbi_load_from_memory(data, length, &w, &h, &channels, 4);
     if (!pixels)
-        return std::string("the PNG does not decode (") + (stbi_failure_reason() ? stbi_failure_reason() : "unknown") + ")";
+        return error("the PNG does not decode (" + reason() + ")");
     stbi_image_free(pixels);
     if (w != 64 || h != 64)
-        return "is " + std::to_string(w) + " x " + std::to_string(h) + ", not 64 x 64";
+        return error("is " + std::to_string(w) + " x " + std::to_string(h) + ", not 64 x 64");
     if (channels != 4)
-        return "has " + std::to_string(channels) + " channels, not RGBA";
+        return error("has " + std::to_string(channels) + " channels, not RGBA");
     return {};
 }
 
 std::vector<std::string> check_pack_archive(const std::string& bytes, bool addon)
 {
-    ZipEntries zip;
-    std::string error;
-    if (!read_zip(bytes, zip, error))
-        return {error};
+    auto read = read_zip(bytes);
+    if (!read)
+        return {read.error()};
+    const ZipEntries& zip = *read;
 
     struct Pack {
         std::string folder, uuid;
@@ -312,10 +310,10 @@ std::vector<std::string> check_pack_archive(const std::string& bytes, bool addon
             faults.push_back(name + ": a manifest belongs in a pack folder at the top of the archive");
             continue;
         }
-        Pack pack;
-        pack.folder = folder;
-        for (auto& f : check_manifest(data, pack.uuid, pack.dependencies))
+        auto manifest = check_manifest(data);
+        for (const auto& f : manifest.faults)
             faults.push_back(name + ": " + f);
+        Pack pack{folder, std::move(manifest.header_uuid), std::move(manifest.dependency_uuids)};
         auto icon = zip.files.find(folder + "/pack_icon.png");
         if (icon == zip.files.end())
             faults.push_back(folder + ": no pack_icon.png");
@@ -347,11 +345,10 @@ std::vector<std::string> check_pack_archive(const std::string& bytes, bool addon
 std::vector<UuidPlace> pack_uuids(const std::string& bytes)
 {
     std::vector<UuidPlace> places;
-    ZipEntries zip;
-    std::string error;
-    if (!read_zip(bytes, zip, error))
+    auto zip = read_zip(bytes);
+    if (!zip)
         return places; // the archive's own check names why
-    for (const auto& [name, data] : zip.files) {
+    for (const auto& [name, data] : zip->files) {
         if (fs::path(name).filename() != "manifest.json")
             continue;
         const auto m = nlohmann::json::parse(data, nullptr, /*allow_exceptions=*/false);
@@ -403,8 +400,8 @@ std::vector<CheckLine> check_app(const host::Settings& settings, const platform:
     std::vector<CheckLine> out;
     const fs::path assets(settings.assets_dir);
     std::error_code ec;
-    if (auto unusable = unusable_asset_folder(settings.assets_dir))
-        out.push_back(line(false, "asset folder", *unusable));
+    if (auto usable = asset_folder_usable(settings.assets_dir); !usable)
+        out.push_back(line(false, "asset folder", usable.error()));
     else
         out.push_back(line(true, "asset folder " + settings.assets_dir));
 
@@ -421,11 +418,14 @@ std::vector<CheckLine> check_app(const host::Settings& settings, const platform:
 
     for (const auto& item : packs) {
         const std::string what = item.name + " (" + item.key + ")";
-        std::string bytes;
-        if (!fs::is_regular_file(assets / item.name, ec) || !read_file(assets / item.name, bytes)) {
+        std::optional<std::string> read;
+        if (fs::is_regular_file(assets / item.name, ec))
+            read = read_file(assets / item.name);
+        if (!read) {
             out.push_back(line(false, what, "missing from the asset folder"));
             continue;
         }
+        const std::string& bytes = *read;
         const bool addon = fs::path(item.name).extension() == ".mcaddon";
         if (!addon && fs::path(item.name).extension() != ".mcpack") {
             out.push_back(line(false, what, "is neither a .mcaddon nor a .mcpack"));
@@ -454,13 +454,15 @@ std::vector<CheckLine> check_app(const host::Settings& settings, const platform:
     }
     for (const auto& [name, keys] : skin_keys) {
         const std::string what = "skin \"" + name + "\" (" + keys + ")";
-        std::string bytes;
-        if (!fs::is_regular_file(assets / name, ec) || !read_file(assets / name, bytes)) {
+        std::optional<std::string> bytes;
+        if (fs::is_regular_file(assets / name, ec))
+            bytes = read_file(assets / name);
+        if (!bytes) {
             out.push_back(line(false, what, "missing from the asset folder"));
             continue;
         }
-        auto fault = check_skin_png(bytes);
-        out.push_back(fault.empty() ? line(true, what + " is a 64 x 64 RGBA PNG") : line(false, what, fault));
+        auto skin = check_skin_png(*bytes);
+        out.push_back(skin ? line(true, what + " is a 64 x 64 RGBA PNG") : line(false, what, skin.error()));
     }
     check_scenes(settings, registry, out);
     return out;

@@ -5,6 +5,7 @@
 
 #include "host/services/settings.h"
 #include "platform/registry.h"
+#include "platform/result.h"
 
 #include <ostream>
 #include <string>
@@ -26,11 +27,18 @@ int run_check(const host::Settings& settings, const platform::TypeRegistry& regi
 
 // The faults of one pack archive's bytes (a .mcpack or .mcaddon); empty when sound.
 std::vector<std::string> check_pack_archive(const std::string& bytes, bool addon);
-// The faults of one manifest.json text; `header_uuid` gets the header's uuid.
-std::vector<std::string> check_manifest(const std::string& json_text, std::string& header_uuid,
-                                        std::vector<std::string>& dependency_uuids);
-// The fault of a skin picture, empty when it is a 64 x 64 RGBA PNG.
-std::string check_skin_png(const std::string& bytes);
+// What one manifest.json text says: its faults (none when sound), and the
+// uuids an archive's check goes on with.
+struct ManifestCheck {
+    std::vector<std::string> faults;
+    // The header's uuid when it is a sound one, else empty.
+    std::string header_uuid;
+    // The uuid of each dependency that names one.
+    std::vector<std::string> dependency_uuids;
+};
+ManifestCheck check_manifest(const std::string& json_text);
+// Whether a skin picture is a 64 x 64 RGBA PNG, or its fault.
+platform::Status check_skin_png(const std::string& bytes);
 
 // Where a pack archive declares a uuid: a header or a module of one manifest.
 struct UuidPlace {

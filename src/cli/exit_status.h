@@ -10,7 +10,8 @@ enum class ExitStatus {
     failed = 1,
     // A usage, setting or script error: the command was asked something wrong.
     usage_error = 2,
-    // The app could not start: a folder it needs cannot be used.
+    // The app could not start: a folder it needs cannot be used, or its
+    // component types do not register.
     could_not_start = 3,
 };
 

@@ -3,19 +3,19 @@
 #pragma once
 
 #include "host/services/settings.h"
+#include "platform/result.h"
 
-#include <optional>
 #include <string>
 
 namespace cli {
 
-// The reason the run cannot start, as one line without the program's prefix
-// ("the scene folder /x cannot be used: it does not exist"); nothing when
-// both folders can be used.
-std::optional<std::string> unusable_folder(const host::Settings& settings);
+// Both folders can be used, or the reason the run cannot start, as one line
+// without the program's prefix ("the scene folder /x cannot be used: it does
+// not exist").
+platform::Status folders_usable(const host::Settings& settings);
 
 // The same for one folder, for the check that reports each on its own line.
-std::optional<std::string> unusable_asset_folder(const std::string& dir);
-std::optional<std::string> unusable_scene_folder(const std::string& dir);
+platform::Status asset_folder_usable(const std::string& dir);
+platform::Status scene_folder_usable(const std::string& dir);
 
 } // namespace cli

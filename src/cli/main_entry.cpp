@@ -1,7 +1,6 @@
 #include "cli/main_entry.h"
 
-#include "ads/is_controller.h"
-#include "app/all_types.h"
+#include "cli/app_types.h"
 #include "cli/check.h"
 #include "cli/exit_status.h"
 #include "cli/folder_check.h"
@@ -10,7 +9,7 @@
 #include "cli/tour.h"
 #include "host/host.h"
 #include "host/services/settings.h"
-#include "install/open_file_example.h"
+#include "platform/result.h"
 
 #if defined(ADDON_HAVE_FRONT)
 #include "front/window.h"
@@ -62,15 +61,12 @@ int error(int status, const std::string& why)
 
 // The whole script, or why it cannot be had in the system's own words: a
 // folder opens like a file and only fails on reading.
-bool read_script(const std::string& file, std::string& text, std::string& why)
+platform::Result<std::string> read_script(const std::string& file)
 {
-    if (file == "-") {
-        text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-        return true;
-    }
+    if (file == "-")
+        return std::string(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
     auto fail = [&](int number) {
-        why = "cannot read the script " + file + ": " + std::strerror(number);
-        return false;
+        return platform::error("cannot read the script " + file + ": " + std::strerror(number));
     };
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -79,12 +75,12 @@ bool read_script(const std::string& file, std::string& text, std::string& why)
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
-    text.clear();
+    std::string text;
     char chunk[16384];
     for (;;) {
         const ssize_t n = ::read(fd, chunk, sizeof chunk);
         if (n == 0)
-            return true;
+            return text;
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -99,67 +95,41 @@ int play(host::Settings settings, const std::vector<std::string>& positional)
     if (positional.size() != 2)
         return error(kUsageError, "play needs exactly one script (see --help)");
     const std::string& file = positional[1];
-    std::string text, why;
-    if (!read_script(file, text, why))
-        return error(kUsageError, why);
-    Script script;
-    if (!parse_script(text, file == "-" ? "<stdin>" : file, script, why))
-        return error(kUsageError, why);
-    if (!settings.opener_given)
-        settings.opener = host::OpenerMode::record;
-    return play_script(settings, app_type_registry(), script, std::cout, std::cerr);
+    auto text = read_script(file);
+    if (!text)
+        return error(kUsageError, text.error());
+    auto script = parse_script(*text, file == "-" ? "<stdin>" : file);
+    if (!script)
+        return error(kUsageError, script.error());
+    return play_script(settings, *app_type_registry(), *script, std::cout, std::cerr).exit_code();
 }
 
 #if defined(ADDON_HAVE_FRONT)
 // The app for people: real time, the desktop's opener unless told otherwise.
 int open_window(host::Settings settings)
 {
-    if (!settings.opener_given)
-        settings.opener = host::OpenerMode::system;
     std::error_code ec;
     std::filesystem::create_directories(settings.data_dir, ec);
     if (ec)
         return error(kCouldNotStart, "cannot make the data folder " + settings.data_dir + ": " + ec.message());
-    try {
-        host::Host app(std::move(settings), app_type_registry(), host::HostOptions::window());
-        // The window says on its own line what kept it from running.
-        return front::run_window(app) == 0 ? 0 : kCouldNotStart;
-    } catch (const host::HostError& e) {
-        return error(kUsageError, e.what());
-    }
+    auto app = host::Host::create(std::move(settings), *app_type_registry(), host::HostOptions::window());
+    if (!app)
+        return error(kUsageError, app.error());
+    // The window says on its own line what kept it from running.
+    return front::run_window(**app) == 0 ? 0 : kCouldNotStart;
 }
 #endif
-
-// Whether --NAME was given (as "--NAME VALUE" or "--NAME=VALUE") before a "--".
-bool flag_given(std::span<char*> args, std::string_view name)
-{
-    for (char* arg : args) {
-        if (!arg)
-            continue;
-        std::string_view a(arg);
-        if (a == "--")
-            break;
-        if (a.size() > 2 && a.substr(0, 2) == "--" && a.substr(2, name.size()) == name &&
-            (a.size() == 2 + name.size() || a[2 + name.size()] == '='))
-            return true;
-    }
-    return false;
-}
 
 } // namespace
 
 int main_entry(int argc, char** argv)
 {
-    host::Settings settings;
-    std::vector<std::string> positional;
-    std::string why;
     std::span<char*> args(argv + (argc > 0 ? 1 : 0), argc > 0 ? static_cast<std::size_t>(argc - 1) : 0);
-    if (!host::parse_settings(args, settings, positional, why))
-        return error(kUsageError, why);
-    // Settings the app's components take as their process-wide defaults; a
-    // scene may still name its own.
-    Tarnowick::Ads::ISController::set_default_app_key(settings.ad_key);
-    OpenFileExample::set_default_download_url(settings.download_url);
+    auto command_line = host::parse_settings(args);
+    if (!command_line)
+        return error(kUsageError, command_line.error());
+    host::Settings& settings = command_line->settings;
+    const std::vector<std::string>& positional = command_line->positional;
     if (settings.help) {
         std::cout << usage();
         return 0;
@@ -168,6 +138,10 @@ int main_entry(int argc, char** argv)
         std::cout << "addon-app " << addon_app_version() << std::endl;
         return 0;
     }
+    // A refused registration leaves a type out, and a scene naming it would
+    // fail later and far from the cause: no verb runs on part of the registry.
+    if (const auto& registry = app_type_registry(); !registry)
+        return error(kCouldNotStart, registry.error());
     try {
         const std::string verb = positional.empty() ? std::string() : positional.front();
         if (verb == "play")
@@ -175,15 +149,15 @@ int main_entry(int argc, char** argv)
         if (verb == "check") {
             if (positional.size() != 1)
                 return error(kUsageError, "check takes no arguments (see --help)");
-            return run_check(settings, app_type_registry(), std::cout);
+            return run_check(settings, *app_type_registry(), std::cout);
         }
         if (verb.empty() || verb == "tour") {
             if (positional.size() > 1)
                 return error(kUsageError, "tour takes no arguments (see --help)");
             // The window and the tour alike need the folders: say so before a
             // window opens on nothing or a folder is made for a tour that cannot run.
-            if (auto unusable = unusable_folder(settings))
-                return error(kCouldNotStart, *unusable);
+            if (auto usable = folders_usable(settings); !usable)
+                return error(kCouldNotStart, usable.error());
             if (verb.empty()) {
                 std::string no_window;
 #if defined(ADDON_HAVE_FRONT)
@@ -195,8 +169,8 @@ int main_entry(int argc, char** argv)
                 std::cout << "No window here" << (no_window.empty() ? "" : " (" + no_window + ")")
                           << ": running the headless tour." << std::endl;
             }
-            return run_tour(std::move(settings), app_type_registry(), std::cout,
-                            {flag_given(args, "data"), flag_given(args, "gallery")});
+            const TourFolders given{settings.given(host::Flag::data), settings.given(host::Flag::gallery)};
+            return run_tour(std::move(settings), *app_type_registry(), std::cout, given);
         }
         return error(kUsageError, "unknown verb " + verb + " (see --help)");
     } catch (const std::exception& e) {

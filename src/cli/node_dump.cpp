@@ -17,18 +17,18 @@ std::string color_text(platform::Color color)
 nlohmann::json describe_node(host::Scene& scene, host::Node& node)
 {
     nlohmann::json out{{"kind", "node"}, {"path", node.path()}, {"shown", node.shown_in_hierarchy()}};
-    if (const auto* label = node.label_part())
+    if (const auto* label = node.part<host::LabelPart>())
         out["text"] = label->text();
     // The colour a viewer sees first: the image's, else the text's, else the quad's.
-    if (const auto* image = node.image_part()) {
+    if (const auto* image = node.part<host::ImagePart>()) {
         out["fill"] = image->fill();
         out["color"] = color_text(image->color());
-    } else if (const auto* label = node.label_part()) {
+    } else if (const auto* label = node.part<host::LabelPart>()) {
         out["color"] = color_text(label->color());
-    } else if (const auto* quad = node.quad_part()) {
+    } else if (const auto* quad = node.part<host::QuadPart>()) {
         out["color"] = color_text(quad->material_color());
     }
-    if (const auto* button = node.button_part()) {
+    if (const auto* button = node.part<host::ButtonPart>()) {
         auto calls = nlohmann::json::array();
         for (const auto& call : button->calls)
             calls.push_back(call.text());

@@ -3,6 +3,7 @@
 #include "cli/exit_status.h"
 #include "cli/folder_check.h"
 #include "cli/node_dump.h"
+#include "platform/overloaded.h"
 
 #if defined(ADDON_HAVE_FRONT)
 #include "front/screenshot.h"
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <iomanip>
 #include <sstream>
+#include <variant>
 
 namespace cli {
 namespace {
@@ -82,160 +84,188 @@ void ScriptPlayer::dump()
 
 PlayResult ScriptPlayer::play(const Script& script)
 {
-    PlayResult result;
-    for (const auto& command : script.commands)
-        if (!run(script, command, result)) {
+    for (const auto& command : script.commands) {
+        auto result = run(script, command);
+        if (result.status != PlayStatus::passed) {
             result.line = command.line;
             return result;
         }
+    }
     m_out << script.file << ": passed (" << script.commands.size() << " commands, " << std::fixed
           << std::setprecision(3) << m_host.runtime().now_seconds() << " s of app time)" << std::endl;
-    return result;
+    return {};
 }
 
-bool ScriptPlayer::run(const Script& script, const ScriptCommand& c, PlayResult& result)
+PlayResult ScriptPlayer::run(const Script& script, const ScriptCommand& command)
 {
     auto& runtime = m_host.runtime();
-    const std::string where = script.file + ":" + std::to_string(c.line) + ": ";
+    const std::string where = script.file + ":" + std::to_string(command.line) + ": ";
+    const PlayResult passed;
     auto script_error = [&](const std::string& why) {
-        result.status = PlayStatus::script_error;
-        result.message = where + why;
-        return false;
+        return PlayResult{PlayStatus::script_error, where + why};
     };
     auto failed = [&](const std::string& why) {
-        result.status = PlayStatus::expectation_failed;
-        result.message = where + c.source + ": " + why;
-        return false;
+        return PlayResult{PlayStatus::expectation_failed, where + command.source + ": " + why};
+    };
+    auto expect_shown = [&](const std::string& path, bool want) {
+        auto node = runtime.find_node(path);
+        if (!node)
+            return failed("there is no node at " + path);
+        if (node->shown_in_hierarchy() != want)
+            return failed(path + (want ? " is hidden" : " is shown"));
+        return passed;
     };
 
-    switch (c.kind) {
-    case CommandKind::wait:
-        advance_seconds(c.seconds);
-        break;
-    case CommandKind::frames:
-        advance_frames(c.count);
-        break;
-    case CommandKind::click: {
-        std::string why;
-        if (!m_pointer.tap_button(c.path, &why))
-            return script_error("click " + c.path + ": " + why);
-        break;
-    }
-    case CommandKind::back:
-        m_host.press_back();
-        break;
-    case CommandKind::tap:
-        runtime.press_pointer();
-        break;
-    case CommandKind::tap_at:
-        m_pointer.tap(c.x, c.y);
-        break;
-    case CommandKind::drag: {
-        std::string why;
-        if (!runtime.drag(c.path, 0, c.dy, &why))
-            return script_error("drag " + c.path + ": " + why);
-        break;
-    }
-    case CommandKind::language:
-        m_host.app().set_language(platform::language_from_code(c.text));
-        break;
-    case CommandKind::ad: {
-        auto& ads = m_host.ads();
-        bool acted = c.ad == AdAction::close ? ads.close() : c.ad == AdAction::finish ? ads.finish() : ads.fail();
-        if (!acted)
-            return script_error(c.source + ": no full-screen ad is showing");
-        break;
-    }
-    case CommandKind::pause:
-        runtime.set_paused(true);
-        break;
-    case CommandKind::resume:
-        runtime.set_paused(false);
-        break;
-    case CommandKind::screenshot: {
-        if (!screenshots_available())
-            return script_error("screenshots need the desktop front");
+    auto result = std::visit(
+        platform::Overloaded{
+            [&](const cmd::Wait& c) {
+                advance_seconds(c.seconds);
+                return passed;
+            },
+            [&](const cmd::Frames& c) {
+                advance_frames(c.count);
+                return passed;
+            },
+            [&](const cmd::Click& c) {
+                if (auto tapped = m_pointer.tap_button(c.path); !tapped)
+                    return script_error("click " + c.path + ": " + tapped.error());
+                return passed;
+            },
+            [&](const cmd::Back&) {
+                m_host.press_back();
+                return passed;
+            },
+            [&](const cmd::Tap&) {
+                runtime.press_pointer();
+                return passed;
+            },
+            [&](const cmd::TapAt& c) {
+                m_pointer.tap(c.x, c.y);
+                return passed;
+            },
+            [&](const cmd::Drag& c) {
+                if (auto dragged = runtime.drag(c.path, 0, c.dy); !dragged)
+                    return script_error("drag " + c.path + ": " + dragged.error());
+                return passed;
+            },
+            [&](const cmd::Language& c) {
+                m_host.app().set_language(platform::language_from_code(c.code));
+                return passed;
+            },
+            [&](const cmd::Ad& c) {
+                auto& ads = m_host.ads();
+                const bool acted = c.action == AdAction::close    ? ads.close()
+                                   : c.action == AdAction::finish ? ads.finish()
+                                                                  : ads.fail();
+                if (!acted)
+                    return script_error(command.source + ": no full-screen ad is showing");
+                return passed;
+            },
+            [&](const cmd::Pause&) {
+                runtime.set_paused(true);
+                return passed;
+            },
+            [&](const cmd::Resume&) {
+                runtime.set_paused(false);
+                return passed;
+            },
+            [&](const cmd::Screenshot& c) {
+                if (!screenshots_available())
+                    return script_error("screenshots need the desktop front");
 #if defined(ADDON_HAVE_FRONT)
-        std::string why;
-        if (!front::save_screenshot(m_host, c.path, why))
-            return script_error("screenshot " + c.path + ": " + why);
-        m_out << "screenshot " << c.path << std::endl;
+                std::string why;
+                if (!front::save_screenshot(m_host, c.file, why))
+                    return script_error("screenshot " + c.file + ": " + why);
+                m_out << "screenshot " << c.file << std::endl;
+#else
+                (void)c;
 #endif
-        break;
-    }
-    case CommandKind::expect_shown:
-    case CommandKind::expect_hidden: {
-        auto node = runtime.find_node(c.path);
-        if (!node)
-            return failed("there is no node at " + c.path);
-        bool want = c.kind == CommandKind::expect_shown;
-        if (node->shown_in_hierarchy() != want)
-            return failed(c.path + (want ? " is hidden" : " is shown"));
-        break;
-    }
-    case CommandKind::expect_text: {
-        auto node = runtime.find_node(c.path);
-        if (!node)
-            return failed("there is no node at " + c.path);
-        auto* label = node->label_part();
-        if (!label)
-            return failed(c.path + " has no label");
-        if (label->text() != c.text)
-            return failed("the text is " + quoted(label->text()));
-        break;
-    }
-    case CommandKind::expect_scene:
-        if (runtime.scene_index() != c.count)
-            return failed("the scene is " + std::to_string(runtime.scene_index()));
-        break;
-    case CommandKind::expect_file: {
-        const auto& settings = m_host.settings();
-        auto file = std::filesystem::path(c.root == FileRoot::data ? settings.data_dir : settings.gallery_dir) / c.path;
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(file, ec))
-            return failed("there is no file " + file.string());
-        break;
-    }
-    case CommandKind::expect_log:
-        if (!m_host.log().contains(c.text))
-            return failed("no log line has exactly this text");
-        break;
-    case CommandKind::expect_host: {
-        auto& events = m_host.events();
-        bool found = c.has_value ? events.has(c.event, c.text) : events.has(c.event);
-        if (!found) {
-            auto values = events.values(c.event);
-            std::string seen;
-            for (const auto& v : values)
-                seen += (seen.empty() ? "" : ", ") + quoted(v);
-            return failed(values.empty() ? "no " + c.event + " event was recorded"
-                                         : "the " + c.event + " events were " + seen);
-        }
-        break;
-    }
-    case CommandKind::dump:
-        dump();
-        break;
-    }
+                return passed;
+            },
+            [&](const cmd::ExpectShown& c) { return expect_shown(c.path, true); },
+            [&](const cmd::ExpectHidden& c) { return expect_shown(c.path, false); },
+            [&](const cmd::ExpectText& c) {
+                auto node = runtime.find_node(c.path);
+                if (!node)
+                    return failed("there is no node at " + c.path);
+                auto* label = node->part<host::LabelPart>();
+                if (!label)
+                    return failed(c.path + " has no label");
+                if (label->text() != c.text)
+                    return failed("the text is " + quoted(label->text()));
+                return passed;
+            },
+            [&](const cmd::ExpectScene& c) {
+                if (runtime.scene_index() != c.index)
+                    return failed("the scene is " + std::to_string(runtime.scene_index()));
+                return passed;
+            },
+            [&](const cmd::ExpectFile& c) {
+                const auto& settings = m_host.settings();
+                auto file =
+                    std::filesystem::path(c.root == FileRoot::data ? settings.data_dir : settings.gallery_dir) / c.name;
+                std::error_code ec;
+                if (!std::filesystem::is_regular_file(file, ec))
+                    return failed("there is no file " + file.string());
+                return passed;
+            },
+            [&](const cmd::ExpectLog& c) {
+                if (!m_host.log().contains(c.text))
+                    return failed("no log line has exactly this text");
+                return passed;
+            },
+            [&](const cmd::ExpectHost& c) {
+                auto& events = m_host.events();
+                if (c.value ? events.has(c.event, *c.value) : events.has(c.event))
+                    return passed;
+                auto values = events.values(c.event);
+                std::string seen;
+                for (const auto& v : values)
+                    seen += (seen.empty() ? "" : ", ") + quoted(v);
+                return failed(values.empty() ? "no " + c.event + " event was recorded"
+                                             : "the " + c.event + " events were " + seen);
+            },
+            [&](const cmd::Dump&) {
+                dump();
+                return passed;
+            },
+        },
+        command.what);
+    if (result.status != PlayStatus::passed)
+        return result;
     if (runtime.quit_requested() && !m_quit_reported) {
         m_quit_reported = true;
         m_out << where << "the app quit at " << std::fixed << std::setprecision(3) << runtime.now_seconds() << " s"
               << std::endl;
     }
-    return true;
+    return result;
 }
 
-int play_script(const host::Settings& settings, const platform::TypeRegistry& registry, const Script& script,
-                std::ostream& out, std::ostream& err, PlayResult* outcome)
+namespace {
+
+ExitStatus exit_status_of(PlayStatus status)
+{
+    switch (status) {
+    case PlayStatus::passed: return ExitStatus::success;
+    case PlayStatus::expectation_failed: return ExitStatus::failed;
+    case PlayStatus::script_error: return ExitStatus::usage_error;
+    }
+    return ExitStatus::usage_error;
+}
+
+} // namespace
+
+PlayOutcome play_script(const host::Settings& settings, const platform::TypeRegistry& registry, const Script& script,
+                        std::ostream& out, std::ostream& err)
 {
     auto stop = [&err](ExitStatus status, const std::string& why) {
         err << error_prefix << why << std::endl;
-        return exit_code(status);
+        return PlayOutcome{status, 0};
     };
     try {
         // Before anything is made: a run that cannot start leaves nothing behind.
-        if (auto why = unusable_folder(settings))
-            return stop(ExitStatus::could_not_start, *why);
+        if (auto usable = folders_usable(settings); !usable)
+            return stop(ExitStatus::could_not_start, usable.error());
         // The app's private folder exists on a phone before the app first runs.
         if (!settings.data_dir.empty()) {
             std::error_code ec;
@@ -244,7 +274,10 @@ int play_script(const host::Settings& settings, const platform::TypeRegistry& re
                 return stop(ExitStatus::could_not_start,
                             "cannot make the data folder " + settings.data_dir + ": " + ec.message());
         }
-        host::Host app(settings, registry, {host::TimeMode::virtual_time, host::ConsoleOutput::on});
+        auto created = host::Host::create(settings, registry, {host::TimeMode::virtual_time, host::ConsoleOutput::on});
+        if (!created)
+            return stop(ExitStatus::usage_error, created.error());
+        host::Host& app = **created;
         // Host events beside the log lines, so a person reading along sees what the app did.
         int listener = app.events().add_listener([&out](const host::HostEvent& e) {
             out << "[" << std::fixed << std::setprecision(3) << std::setw(8) << host::TraceWriter::seconds(e.t_us)
@@ -256,6 +289,8 @@ int play_script(const host::Settings& settings, const platform::TypeRegistry& re
             ~Unlisten() { events.remove_listener(id); }
         } unlisten{app.events(), listener};
 
+        // A scene list that could not be read has had its error line; the
+        // run ends on the list it left, which names no scene.
         const auto& scenes = app.runtime().scene_list();
         if (scenes.empty())
             return stop(ExitStatus::could_not_start, "the scene folder " + settings.scenes_dir +
@@ -263,6 +298,7 @@ int play_script(const host::Settings& settings, const platform::TypeRegistry& re
         if (!scenes.count(settings.first_scene))
             return stop(ExitStatus::usage_error, "--scene " + std::to_string(settings.first_scene) +
                                                      ": the scene list names no such scene");
+        // Its refusal is on the log line before this one.
         if (!app.load_first_scene())
             return stop(ExitStatus::could_not_start, "the first scene, " + std::to_string(settings.first_scene) +
                                                          " (" + scenes.at(settings.first_scene) +
@@ -273,11 +309,7 @@ int play_script(const host::Settings& settings, const platform::TypeRegistry& re
             err << error_prefix << result.message << std::endl;
         if (auto* trace = app.trace())
             trace->flush();
-        if (outcome)
-            *outcome = result;
-        return result.exit_code();
-    } catch (const host::HostError& e) {
-        return stop(ExitStatus::usage_error, e.what());
+        return {exit_status_of(result.status), result.line};
     } catch (const std::exception& e) {
         return stop(ExitStatus::usage_error, std::string("the run stopped: ") + e.what());
     }

@@ -3,6 +3,7 @@
 // ends the run.
 #pragma once
 
+#include "cli/exit_status.h"
 #include "cli/script.h"
 #include "front/pointer_input.h"
 #include "host/host.h"
@@ -32,8 +33,8 @@ public:
     ScriptPlayer(host::Host& host, std::ostream& out) : m_host(host), m_out(out), m_pointer(host) {}
 
     PlayResult play(const Script& script);
-    // One command; false ends the run with `result` filled in.
-    bool run(const Script& script, const ScriptCommand& command, PlayResult& result);
+    // One command: passed, or how the run ends (its `line` left to play()).
+    PlayResult run(const Script& script, const ScriptCommand& command);
 
 private:
     void step();
@@ -48,12 +49,20 @@ private:
     bool m_quit_reported = false;
 };
 
+// How a run of play_script ended: its exit status (success when the script
+// passed, failed when an expectation did not hold, usage_error for a script
+// or setting error, could_not_start when the app could not start), and the
+// script line of the command that ended it (0 when none did).
+struct PlayOutcome {
+    ExitStatus status = ExitStatus::success;
+    int line = 0;
+    int exit_code() const { return cli::exit_code(status); }
+};
+
 // Checks the folders, starts a host on `settings` (virtual time, log lines on
-// standard output), loads the first scene and plays the script. Returns the
-// exit status (cli/exit_status.h): 0 passed, 1 an expectation failed, 2 a
-// script or setting error, 3 the app could not start; the reason goes to
-// `err`. `outcome`, when given, gets the run's result.
-int play_script(const host::Settings& settings, const platform::TypeRegistry& registry, const Script& script,
-                std::ostream& out, std::ostream& err, PlayResult* outcome = nullptr);
+// standard output), loads the first scene and plays the script. The reason a
+// run did not pass goes to `err`.
+PlayOutcome play_script(const host::Settings& settings, const platform::TypeRegistry& registry, const Script& script,
+                        std::ostream& out, std::ostream& err);
 
 } // namespace cli

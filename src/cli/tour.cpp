@@ -145,8 +145,8 @@ int run_tour(host::Settings settings, const platform::TypeRegistry& registry, st
                                                  std::to_string(settings.first_scene) +
                                                  " is for play and the window");
     // Before the tour makes a folder of its own.
-    if (auto why = unusable_folder(settings))
-        return fail(ExitStatus::could_not_start, *why);
+    if (auto usable = folders_usable(settings); !usable)
+        return fail(ExitStatus::could_not_start, usable.error());
     // The stops wait for ads and progress bars as the default network shows
     // them on 1/60 s frames: other profiles and steps would need another
     // tour, so the tour's run has its own. The language stays the user's.
@@ -176,8 +176,6 @@ int run_tour(host::Settings settings, const platform::TypeRegistry& registry, st
         std::error_code ec;
         fs::create_directories(shots, ec);
     }
-    if (!settings.opener_given)
-        settings.opener = host::OpenerMode::record;
 
     const OtherLanguage other = other_language(settings.language);
     const TourText tour = tour_text(screenshots, settings.data_dir, shots.string(), other);
@@ -189,16 +187,15 @@ int run_tour(host::Settings settings, const platform::TypeRegistry& registry, st
         if (!file.flush())
             script_file = "tour";
     }
-    Script script;
-    std::string error;
-    if (!parse_script(tour.text, script_file, script, error))
-        return fail(ExitStatus::usage_error, error);
+    auto script = parse_script(tour.text, script_file);
+    if (!script)
+        return fail(ExitStatus::usage_error, script.error());
 
     out << "The headless tour: start-up, an installation, a skin save and a language change (language "
         << platform::language_code(settings.language) << ", then " << other.code << "); it runs with --ads "
         << settings.ads_profile << " --dt " << settings.dt.text() << ", whatever was given." << std::endl;
-    PlayResult outcome;
-    const int status = play_script(settings, registry, script, out, std::cerr, &outcome);
+    const PlayOutcome outcome = play_script(settings, registry, *script, out, std::cerr);
+    const int status = outcome.exit_code();
     if (status != 0 && outcome.line > 0) {
         const int stop = stop_of_line(tour, outcome.line);
         const std::string what = stop < kStopCount ? filled(kStops[stop].what, settings.data_dir, other) : "its end";

@@ -11,27 +11,30 @@ Clock make_clock(TimeMode mode, FrameStep step)
     return mode == TimeMode::real_time ? Clock::real_time() : Clock::virtual_time(step);
 }
 
-AdProfile profile_of(const Settings& settings)
-{
-    AdProfile profile;
-    std::string error;
-    if (!AdProfile::parse(settings.ads_profile, profile, error))
-        throw HostError("--ads " + settings.ads_profile + ": " + error);
-    return profile;
-}
-
 } // namespace
 
-Host::Host(Settings settings, const platform::TypeRegistry& registry, HostOptions options)
-    : m_settings(std::move(settings))
+platform::Result<std::unique_ptr<Host>> Host::create(Settings settings, const platform::TypeRegistry& registry,
+                                                     HostOptions options)
 {
-    AdProfile profile = profile_of(m_settings);
-    if (!m_settings.trace_file.empty()) {
-        m_trace = std::make_unique<TraceWriter>(m_settings.trace_file);
-        if (!m_trace->ok())
-            throw HostError("cannot write the trace file " + m_settings.trace_file);
+    auto profile = AdProfile::parse(settings.ads_profile);
+    if (!profile)
+        return platform::error("--ads " + settings.ads_profile + ": " + profile.error());
+    std::unique_ptr<TraceWriter> trace;
+    if (!settings.trace_file.empty()) {
+        auto opened = TraceWriter::open(settings.trace_file);
+        if (!opened)
+            return std::move(opened).take_error();
+        trace = std::move(opened).value();
     }
+    // Not make_unique: the constructor is private, so every Host is checked here.
+    return std::unique_ptr<Host>(
+        new Host(std::move(settings), registry, options, std::move(profile).value(), std::move(trace)));
+}
 
+Host::Host(Settings settings, const platform::TypeRegistry& registry, HostOptions options, AdProfile profile,
+           std::unique_ptr<TraceWriter> trace)
+    : m_settings(std::move(settings)), m_trace(std::move(trace))
+{
     m_hub.attach(&m_memory_log);
     if (options.console == ConsoleOutput::on) {
         m_console = std::make_unique<ConsoleLog>();
@@ -49,7 +52,7 @@ Host::Host(Settings settings, const platform::TypeRegistry& registry, HostOption
     fetch_options.max_download = m_settings.max_download;
     m_fetch = std::make_unique<FetchService>(std::move(fetch_options));
     m_gallery = std::make_unique<FolderGallery>(m_settings.gallery_dir, m_events);
-    m_opener = std::make_unique<Opener>(m_settings.opener, m_events);
+    m_opener = std::make_unique<Opener>(m_settings.opener_for(options.run), m_events);
     m_java = std::make_unique<JavaEmulator>(*m_opener, m_events, *m_files);
     m_ads = std::make_unique<AdNetworkSim>(std::move(profile), m_events);
     if (options.journals == JournalMode::bounded) {
@@ -71,21 +74,18 @@ Host::Host(Settings settings, const platform::TypeRegistry& registry, HostOption
     m_runtime->add_frame_source(m_ads.get());
     m_runtime->on_scene_loaded([this](int index) { m_events.record("scene-loaded", std::to_string(index)); });
 
-    m_previous_services = nullptr;
     m_previous_sink = platform::log_sink();
     platform::set_log_sink(&m_hub);
-    try {
-        m_previous_services = &platform::services();
-    } catch (const std::logic_error&) {
-        m_previous_services = nullptr;
-    }
+    m_previous_services = platform::installed_services();
     platform::set_services(m_platform.get());
 
     if (!m_settings.scenes_dir.empty()) {
         std::error_code ec;
         auto list = std::filesystem::path(m_settings.scenes_dir) / "scenes.json";
+        // A broken list leaves the host without scenes: the verbs say so
+        // with the status they exit with, and check names the error.
         if (std::filesystem::exists(list, ec))
-            m_runtime->load_scene_list(list.string());
+            m_scene_list = m_runtime->load_scene_list(list.string());
     }
 }
 
@@ -101,7 +101,7 @@ Host::~Host()
         m_events.remove_listener(m_trace_listener);
 }
 
-bool Host::load_first_scene() { return m_runtime->load_scene(m_settings.first_scene); }
+platform::Status Host::load_first_scene() { return m_runtime->load_scene(m_settings.first_scene); }
 
 BackKeyTaker Host::press_back()
 {

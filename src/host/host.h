@@ -17,11 +17,11 @@
 #include "host/services/trace_writer.h"
 #include "platform/log.h"
 #include "platform/registry.h"
+#include "platform/result.h"
 #include "platform/services.h"
 
 #include <cstddef>
 #include <memory>
-#include <stdexcept>
 #include <string>
 
 namespace host {
@@ -45,12 +45,15 @@ struct HostOptions {
     JournalMode journals = JournalMode::unbounded;
     // Entries each journal keeps when bounded.
     std::size_t journal_capacity = 4096;
+    // Decides the opener when the settings name none.
+    RunKind run = RunKind::headless;
 
     // A person's session at the window: real time, the log on the console,
-    // bounded journals.
+    // bounded journals, the desktop's opener.
     static HostOptions window()
     {
         HostOptions o;
+        o.run = RunKind::window;
         o.time = TimeMode::real_time;
         o.console = ConsoleOutput::on;
         o.journals = JournalMode::bounded;
@@ -58,16 +61,14 @@ struct HostOptions {
     }
 };
 
-// Thrown by Host when the settings cannot be served (bad ads profile, a
-// trace file that cannot be opened).
-class HostError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
 class Host {
 public:
-    Host(Settings settings, const platform::TypeRegistry& registry, HostOptions options = {});
+    // The running app, or why the settings cannot be served (an ads profile
+    // that does not parse, a trace file that cannot be opened). A Host stays
+    // where it was made: it is the installed platform, and the runtime and
+    // services point into it.
+    static platform::Result<std::unique_ptr<Host>> create(Settings settings, const platform::TypeRegistry& registry,
+                                                          HostOptions options = {});
     ~Host();
     Host(const Host&) = delete;
     Host& operator=(const Host&) = delete;
@@ -87,8 +88,12 @@ public:
     TraceWriter* trace() { return m_trace.get(); }
     const Settings& settings() const { return m_settings; }
 
-    // Loads settings().first_scene from the scene list; false when it fails.
-    bool load_first_scene();
+    // Whether the scene list of settings().scenes_dir was read (its error was
+    // logged as well); fine when the folder has no scenes.json to read.
+    const platform::Status& scene_list_status() const { return m_scene_list; }
+
+    // Loads settings().first_scene from the scene list (a failure is logged too).
+    platform::Status load_first_scene();
 
     // The back key as a phone routes it; the window and `play` both press it
     // here, so they cannot differ. While a full-screen ad is up the ad owns
@@ -98,6 +103,9 @@ public:
     BackKeyTaker press_back();
 
 private:
+    Host(Settings settings, const platform::TypeRegistry& registry, HostOptions options, AdProfile profile,
+         std::unique_ptr<TraceWriter> trace);
+
     Settings m_settings;
     LogHub m_hub;
     MemoryLog m_memory_log;
@@ -117,6 +125,7 @@ private:
     std::unique_ptr<Runtime> m_runtime;
     platform::Services* m_previous_services = nullptr;
     platform::LogSink* m_previous_sink = nullptr;
+    platform::Status m_scene_list;
 };
 
 } // namespace host

@@ -60,12 +60,9 @@ platform::JavaRef AndroidContentOpenerWrapper::Context()
 
 void AndroidContentOpenerWrapper::reset_caches_for_tests()
 {
-    platform::JavaBridge* current = nullptr;
-    try {
-        current = &platform::services().java();
-    } catch (const std::logic_error&) {
-        // No platform installed: the handles' bridge is gone with it.
-    }
+    // With no platform installed, the handles' bridge is gone with it.
+    auto* services = platform::installed_services();
+    platform::JavaBridge* current = services ? &services->java() : nullptr;
     if (current && current == m_bridge) {
         current->release(m_ajc);
         current->release(m_context);

@@ -26,6 +26,8 @@ private:
     // The current activity, read on first use from the player class.
     static platform::JavaRef Context();
 
+    // Process-wide: tests keep every static of this class through AppStatics
+    // (tests/support/app_statics.h), which lists them all.
     static platform::JavaRef m_ajc;
     static platform::JavaRef m_context;
     // The bridge the cached handles belong to.

@@ -14,6 +14,8 @@ public:
     platform::Ref<platform::UiImage> loadingImage;
     platform::Ref<platform::UiLabel> btnText;
 
+    // Process-wide: tests keep every static of this class through AppStatics
+    // (tests/support/app_statics.h), which lists them all.
     // Set when a run of this class completes; kept for the life of the process.
     static bool A;
 

@@ -1,6 +1,8 @@
 // The phone's picture gallery.
 #pragma once
 
+#include "platform/result.h"
+
 #include <cstddef>
 #include <span>
 #include <string>
@@ -8,16 +10,11 @@
 
 namespace platform {
 
-struct GalleryResult {
-    bool saved = false;
-    std::string reason; // why not, when not saved
-};
-
 class Gallery {
 public:
     virtual ~Gallery() = default;
-    virtual GalleryResult save_image(std::span<const std::byte> bytes, std::string_view album,
-                                     std::string_view name) = 0;
+    // Saved as ALBUM/NAME, or why not (a refused name, a failed write).
+    virtual Status save_image(std::span<const std::byte> bytes, std::string_view album, std::string_view name) = 0;
 };
 
 } // namespace platform

@@ -6,6 +6,7 @@
 
 #include "platform/component.h"
 #include "platform/ref.h"
+#include "platform/result.h"
 #include "platform/ui.h"
 
 #include <cstdint>
@@ -38,10 +39,10 @@ struct FieldInfo {
     FieldKind kind = FieldKind::text;
     // "UiNode", "UiLabel", "UiImage", "UiRawImage", "UiButton", "UiQuad" or "component".
     std::string target;
-    // References: binds one target (or each of a list). Returns an error text, empty on success.
-    std::function<std::string(Component&, const std::vector<SceneTarget>&)> bind;
-    // Plain values. Returns an error text, empty on success.
-    std::function<std::string(Component&, const FieldValue&)> set;
+    // References: binds one target (or each of a list), or says why not.
+    std::function<Status(Component&, const std::vector<SceneTarget>&)> bind;
+    // Plain values: takes the value, or says why not.
+    std::function<Status(Component&, const FieldValue&)> set;
     // The paths the field is bound to, for the trace.
     std::function<std::vector<std::string>(const Component&)> paths;
     // Gives the field's references their "Type.field" names for error lines.
@@ -85,13 +86,14 @@ struct TypeInfo {
 
 class TypeRegistry {
 public:
-    // A second registration of the same name replaces nothing and is refused.
-    bool add(TypeInfo info)
+    // A second registration of the same name replaces nothing and is refused:
+    // scenes name types by name, so one of the two would be lost.
+    Status add(TypeInfo info)
     {
         if (find(info.name))
-            return false;
+            return error("the type " + info.name + " is registered twice");
         m_types.push_back(std::make_unique<TypeInfo>(std::move(info)));
-        return true;
+        return {};
     }
     const TypeInfo* find(std::string_view name) const
     {
@@ -137,7 +139,7 @@ constexpr const char* target_name()
 }
 
 template <class T>
-std::shared_ptr<T> narrow(const SceneTarget& target, std::string& error)
+Result<std::shared_ptr<T>> narrow(const SceneTarget& target)
 {
     const auto& node = target.node;
     std::shared_ptr<T> found;
@@ -155,15 +157,14 @@ std::shared_ptr<T> narrow(const SceneTarget& target, std::string& error)
                 break;
             }
         }
-        if (!found) {
-            error = "node " + target.path + " has no component" +
-                    (target.component_type.empty() ? std::string(" of the field's type")
-                                                   : " " + target.component_type);
-        }
+        if (!found)
+            return error("node " + target.path + " has no component" +
+                         (target.component_type.empty() ? std::string(" of the field's type")
+                                                        : " " + target.component_type));
         return found;
     }
     if (!found)
-        error = "node " + target.path + " has no " + target_name<T>() + " part";
+        return error("node " + target.path + " has no " + target_name<T>() + " part");
     return found;
 }
 
@@ -203,14 +204,13 @@ public:
             using T = typename detail::RefTraits<M>::type;
             f.kind = FieldKind::reference;
             f.target = detail::target_name<T>();
-            f.bind = [member](Component& c, const std::vector<SceneTarget>& targets) -> std::string {
+            f.bind = [member](Component& c, const std::vector<SceneTarget>& targets) -> Status {
                 if (targets.size() != 1)
-                    return "expects one reference";
-                std::string error;
-                auto p = detail::narrow<T>(targets.front(), error);
+                    return error("expects one reference");
+                auto p = detail::narrow<T>(targets.front());
                 if (!p)
-                    return error;
-                (static_cast<C&>(c).*member).bind(p, targets.front().path);
+                    return std::move(p).take_error();
+                (static_cast<C&>(c).*member).bind(*p, targets.front().path);
                 return {};
             };
             f.paths = [member](const Component& c) {
@@ -224,15 +224,14 @@ public:
             using T = typename detail::RefListTraits<M>::type;
             f.kind = FieldKind::reference_list;
             f.target = detail::target_name<T>();
-            f.bind = [member, n = f.name](Component& c, const std::vector<SceneTarget>& targets) -> std::string {
+            f.bind = [member, n = f.name](Component& c, const std::vector<SceneTarget>& targets) -> Status {
                 RefList<T> list;
                 for (const auto& target : targets) {
-                    std::string error;
-                    auto p = detail::narrow<T>(target, error);
+                    auto p = detail::narrow<T>(target);
                     if (!p)
-                        return error;
+                        return std::move(p).take_error();
                     Ref<T> r;
-                    r.bind(p, target.path);
+                    r.bind(*p, target.path);
                     r.set_label(c.type_name() + "." + n + "[" + std::to_string(list.size()) + "]");
                     list.push_back(std::move(r));
                 }
@@ -252,37 +251,37 @@ public:
             };
         } else if constexpr (std::is_same_v<M, bool>) {
             f.kind = FieldKind::boolean;
-            f.set = [member](Component& c, const FieldValue& v) -> std::string {
+            f.set = [member](Component& c, const FieldValue& v) -> Status {
                 if (!std::holds_alternative<bool>(v))
-                    return "expects true or false";
+                    return error("expects true or false");
                 static_cast<C&>(c).*member = std::get<bool>(v);
                 return {};
             };
         } else if constexpr (std::is_integral_v<M>) {
             f.kind = FieldKind::integer;
-            f.set = [member](Component& c, const FieldValue& v) -> std::string {
+            f.set = [member](Component& c, const FieldValue& v) -> Status {
                 if (!std::holds_alternative<std::int64_t>(v))
-                    return "expects a whole number";
+                    return error("expects a whole number");
                 static_cast<C&>(c).*member = static_cast<M>(std::get<std::int64_t>(v));
                 return {};
             };
         } else if constexpr (std::is_floating_point_v<M>) {
             f.kind = FieldKind::number;
-            f.set = [member](Component& c, const FieldValue& v) -> std::string {
+            f.set = [member](Component& c, const FieldValue& v) -> Status {
                 if (std::holds_alternative<std::int64_t>(v))
                     static_cast<C&>(c).*member = static_cast<M>(std::get<std::int64_t>(v));
                 else if (std::holds_alternative<double>(v))
                     static_cast<C&>(c).*member = static_cast<M>(std::get<double>(v));
                 else
-                    return "expects a number";
+                    return error("expects a number");
                 return {};
             };
         } else {
             static_assert(std::is_same_v<M, std::string>, "a field is a reference, a list of them, or a plain value");
             f.kind = FieldKind::text;
-            f.set = [member](Component& c, const FieldValue& v) -> std::string {
+            f.set = [member](Component& c, const FieldValue& v) -> Status {
                 if (!std::holds_alternative<std::string>(v))
-                    return "expects a text";
+                    return error("expects a text");
                 static_cast<C&>(c).*member = std::get<std::string>(v);
                 return {};
             };
@@ -291,17 +290,16 @@ public:
         return *this;
     }
 
-    // A text field whose value `vet` checks while the scene loads: it answers
-    // why the value is refused, or "" to take it. A refused value refuses the
-    // scene, so a wrong value shows at load (and in `check`), not later.
-    TypeBuilder& field(std::string name, std::string C::*member, std::function<std::string(const std::string&)> vet)
+    // A text field whose value `vet` checks while the scene loads: it takes
+    // the value or says why it is refused. A refused value refuses the scene,
+    // so a wrong value shows at load (and in `check`), not later.
+    TypeBuilder& field(std::string name, std::string C::*member, std::function<Status(const std::string&)> vet)
     {
         field(std::move(name), member);
-        m_info.fields.back().set = [member, vet = std::move(vet)](Component& c, const FieldValue& v) -> std::string {
+        m_info.fields.back().set = [member, vet = std::move(vet)](Component& c, const FieldValue& v) -> Status {
             if (!std::holds_alternative<std::string>(v))
-                return "expects a text";
-            if (auto why = vet(std::get<std::string>(v)); !why.empty())
-                return why;
+                return error("expects a text");
+            ADDON_TRY(vet(std::get<std::string>(v)));
             static_cast<C&>(c).*member = std::get<std::string>(v);
             return {};
         };

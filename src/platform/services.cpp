@@ -14,6 +14,8 @@ Services& services()
     return *g_services;
 }
 
+Services* installed_services() { return g_services; }
+
 void set_services(Services* services) { g_services = services; }
 
 } // namespace platform

@@ -38,6 +38,8 @@ public:
 
 // Throws std::logic_error when no platform is installed.
 Services& services();
+// The installed platform, or null when there is none.
+Services* installed_services();
 void set_services(Services* services);
 
 } // namespace platform

@@ -27,9 +27,8 @@ const char* const sample_pack = "furn.mcpack";
 BodyHandler gallery_handler(std::string name)
 {
     return [name = std::move(name)](std::span<const std::byte> body) {
-        platform::GalleryResult result = platform::services().gallery().save_image(body, SaveSkin::album, name);
-        if (!result.saved)
-            platform::log_warning("gallery refused " + name + ": " + result.reason);
+        if (auto saved = platform::services().gallery().save_image(body, SaveSkin::album, name); !saved)
+            platform::log_warning("gallery refused " + name + ": " + saved.error());
     };
 }
 

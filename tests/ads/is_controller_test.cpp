@@ -101,14 +101,14 @@ TEST_F(AdController, InitializeStartsTheNetworkAndSubscribes22Handlers)
 
 TEST_F(AdController, TheApplicationKeyIsASetting)
 {
-    struct Restore {
-        ~Restore() { ISController::set_default_app_key(ISController::builtin_app_key); }
-    } restore;
-    ISController::set_default_app_key("0a1b2c3d4");
+    TestHostOptions options;
+    options.ad_key = "0a1b2c3d4";
+    h.reset();
+    h = std::make_unique<TestHost>(options);
+    g_host = h.get();
     load();
     isc().Initialize();
     EXPECT_EQ(h->events().values("ad-init"), std::vector<std::string>{"0a1b2c3d4"});
-    ISController::set_default_app_key(ISController::builtin_app_key);
 
     h.reset();
     h = std::make_unique<TestHost>();

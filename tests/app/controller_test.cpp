@@ -6,6 +6,7 @@
 #include "app/controller.h"
 #include "catalog/quorbelinth.h"
 #include "skins/save_skin.h"
+#include "support/app_statics.h"
 #include "support/test_host.h"
 
 #include <gtest/gtest.h>
@@ -55,22 +56,13 @@ constexpr const char* kMainScene = R"({
 
 constexpr double kStartUp = 15.2;
 
-void reset_statics()
-{
-    Controller::interIsShow = false;
-    Controller::isDown = false;
-    Controller::LoadA = false;
-    SaveSkin::isSkin1 = SaveSkin::isSkin2 = SaveSkin::isSkin3 = SaveSkin::isSkin4 = false;
-}
-
 class ScreenControllerTest : public ::testing::Test {
 public:
-    ScreenControllerTest() { reset_statics(); }
     // A fresh host for the next case of a table (the old one goes first).
     void fresh_host()
     {
         h.reset();
-        reset_statics();
+        statics.start_over();
         h = std::make_unique<TestHost>();
     }
 
@@ -114,6 +106,8 @@ public:
         return h->events().values("gallery-save");
     }
 
+    // First: it outlives the host.
+    AppStatics statics;
     std::unique_ptr<TestHost> h = std::make_unique<TestHost>();
 };
 
@@ -359,7 +353,7 @@ TEST(ScreenControllerStartUp, PreloadsAt8SecondsAndShowsTheMainScreenAt15Whateve
 {
     for (const char* profile : {"instant", "nofill", "startup=30"}) {
         SCOPED_TRACE(profile);
-        reset_statics();
+        const AppStatics statics;
         TestHostOptions options;
         options.ads_profile = profile;
         auto h = std::make_unique<TestHost>(options);
@@ -392,6 +386,7 @@ TEST(ScreenControllerStartUp, PreloadsAt8SecondsAndShowsTheMainScreenAt15Whateve
 
 TEST(ScreenControllerStartUp, FirstRunResetsTheFlagsAndLeavesOtherScreensAlone)
 {
+    const AppStatics statics;
     Controller::interIsShow = true;
     Controller::isDown = true;
     Controller::LoadA = false;

@@ -4,6 +4,7 @@
 #include "app/splash.h"
 #include "app/splash1.h"
 #include "catalog/quorbelinth.h"
+#include "support/app_statics.h"
 #include "support/temp_dir.h"
 #include "support/test_host.h"
 
@@ -37,8 +38,6 @@ class SplashScenes : public ::testing::Test {
 protected:
     SplashScenes()
     {
-        Splash::SceneNumber = 0;
-        Splash1::SceneNumber1 = 1;
         std::map<int, std::string> files;
         const std::pair<int, std::string> scenes[] = {
             {0, scene_text("splash0", R"(, {"type": "Splash"})")},
@@ -63,6 +62,7 @@ protected:
         }));
     }
 
+    AppStatics statics;
     test::TempDir dir;
     TestHost host;
 };

@@ -4,6 +4,7 @@
 #include "catalog/quorbelinth.h"
 #include "catalog/select_mod.h"
 #include "catalog/set_select_mod_name.h"
+#include "support/app_statics.h"
 #include "support/test_host.h"
 
 #include <gtest/gtest.h>
@@ -67,7 +68,6 @@ protected:
     void SetUp() override
     {
         SelectMod::MOD = 1;
-        SelectMod::SKIN = 0;
         ASSERT_TRUE(host.load(kScene)) << host.log_text();
     }
 
@@ -95,6 +95,7 @@ protected:
         return out;
     }
 
+    AppStatics statics;
     TestHost host;
 };
 

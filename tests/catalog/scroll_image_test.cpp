@@ -35,8 +35,8 @@ protected:
     }
     void drag(float dx, float dy)
     {
-        std::string error;
-        ASSERT_TRUE(host.runtime().drag("main/area", dx, dy, &error)) << error;
+        auto dragged = host.runtime().drag("main/area", dx, dy);
+        ASSERT_TRUE(dragged) << dragged.error();
     }
     platform::Vec3 picture() { return host.runtime().find_node("main/area/pic")->local_position(); }
     platform::Vec3 text() { return host.runtime().find_node("main/area/txt")->local_position(); }

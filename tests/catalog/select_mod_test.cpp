@@ -2,6 +2,7 @@
 // skin picks accumulate armed flags.
 #include "catalog/select_mod.h"
 #include "skins/save_skin.h"
+#include "support/app_statics.h"
 #include "support/test_host.h"
 
 #include <gtest/gtest.h>
@@ -33,13 +34,6 @@ constexpr const char* kScene = R"({
   ]
 })";
 
-void reset_statics()
-{
-    SelectMod::MOD = 0;
-    SelectMod::SKIN = 0;
-    SaveSkin::isSkin1 = SaveSkin::isSkin2 = SaveSkin::isSkin3 = SaveSkin::isSkin4 = false;
-}
-
 std::string flags()
 {
     return std::string(SaveSkin::isSkin1 ? "1" : "-") + (SaveSkin::isSkin2 ? "2" : "-") +
@@ -50,7 +44,6 @@ class Selection : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        reset_statics();
         ASSERT_TRUE(host.load(kScene)) << host.log_text();
     }
     void show_picker()
@@ -58,6 +51,7 @@ protected:
         host.runtime().find_node("main/picker")->set_shown(true);
         host.frames(1);
     }
+    AppStatics statics;
     TestHost host;
 };
 

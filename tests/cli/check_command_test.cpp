@@ -95,6 +95,12 @@ TEST(CheckCommand, FailsNamingTheFaultOnABrokenCopy)
         {"a scene list naming a missing file",
          [](const test::TempDir& d) { fs::remove(d / "scenes/guide_shield.json"); },
          {"scene 20 guide_shield.json"}},
+        {"a scene list that is no JSON",
+         [](const test::TempDir& d) { test::write_file(d / "scenes/scenes.json", "{\"scenes\": "); },
+         {"scene list", "scenes.json is broken: "}},
+        {"a scene list naming no scene",
+         [](const test::TempDir& d) { test::write_file(d / "scenes/scenes.json", R"({"scenes": {}})"); },
+         {"scene list", "lists no scene"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -321,31 +327,33 @@ TEST(PackRules, AManifestIsCheckedKeyByKey)
         {"module 1 reuses the header's uuid", [](nlohmann::json& m) { m["modules"][0]["uuid"] = kRp; }},
         {"a dependency names no uuid", [](nlohmann::json& m) { m["dependencies"] = {{{"version", {1, 0, 0}}}}; }},
     };
-    std::string uuid;
-    std::vector<std::string> deps;
-    EXPECT_TRUE(cli::check_manifest(manifest(kRp, kRpModule, "resources").dump(), uuid, deps).empty());
-    EXPECT_EQ(uuid, kRp);
-    EXPECT_TRUE(names(cli::check_manifest("{not json", uuid, deps), "not JSON"));
+    const auto sound = cli::check_manifest(manifest(kRp, kRpModule, "resources").dump());
+    EXPECT_TRUE(sound.faults.empty());
+    EXPECT_EQ(sound.header_uuid, kRp);
+    EXPECT_TRUE(names(cli::check_manifest("{not json").faults, "not JSON"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fault);
         auto m = manifest(kRp, kRpModule, "resources");
         c.change(m);
-        std::string header_uuid;
-        std::vector<std::string> dependencies;
-        EXPECT_TRUE(names(cli::check_manifest(m.dump(), header_uuid, dependencies), c.fault));
+        EXPECT_TRUE(names(cli::check_manifest(m.dump()).faults, c.fault));
     }
 }
 
 TEST(PackRules, ASkinIsA64By64RgbaPng)
 {
-    EXPECT_EQ(cli::check_skin_png(png(64, 64, 4)), "");
-    EXPECT_EQ(cli::check_skin_png(png(32, 64, 4)), "is 32 x 64, not 64 x 64");
-    EXPECT_EQ(cli::check_skin_png(png(64, 64, 3)), "has 3 channels, not RGBA");
-    EXPECT_NE(cli::check_skin_png("").find("not a PNG picture"), std::string::npos);
+    // The fault, "" for a sound picture.
+    auto fault = [](const std::string& bytes) {
+        auto checked = cli::check_skin_png(bytes);
+        return checked ? std::string() : checked.error();
+    };
+    EXPECT_EQ(fault(png(64, 64, 4)), "");
+    EXPECT_EQ(fault(png(32, 64, 4)), "is 32 x 64, not 64 x 64");
+    EXPECT_EQ(fault(png(64, 64, 3)), "has 3 channels, not RGBA");
+    EXPECT_NE(fault("").find("not a PNG picture"), std::string::npos);
     // A sound header over damaged pixel data.
     auto broken = png(64, 64, 4);
     broken.resize(broken.size() - 30);
-    EXPECT_NE(cli::check_skin_png(broken), "");
+    EXPECT_NE(fault(broken), "");
 }
 
 } // namespace

@@ -3,7 +3,6 @@
 #include "front/layout.h"
 #include "front/pointer_input.h"
 #include "catalog/scroll_image.h"
-#include "install/open_file_example.h"
 #include "support/test_host.h"
 
 #include <gtest/gtest.h>
@@ -113,9 +112,9 @@ TEST(Pointer, TapAtAButtonHitsItsCentreOrNamesWhatCoversIt)
         t.runtime().find_node("main/over")->set_shown(c.over_shown);
         front::PointerInput input(t.host());
 
-        std::string error;
-        EXPECT_EQ(input.tap_button(c.path, &error), c.error.empty());
-        EXPECT_EQ(error, c.error);
+        const auto tapped = input.tap_button(c.path);
+        EXPECT_EQ(tapped.ok(), c.error.empty());
+        EXPECT_EQ(tapped.ok() ? std::string() : tapped.error(), c.error);
         EXPECT_EQ(t.events().count("open-url"), c.opens_store ? 1u : 0u) << t.events().text();
         EXPECT_EQ(!t.runtime().find_node("main/rat")->shown_self(), c.closes_prompt);
     }
@@ -143,15 +142,15 @@ TEST(Pointer, ReleaseElsewhereOrADragClicksNothing)
 
 TEST(Pointer, AnyPressIsThePrimaryPointerGoingDownForTheSampleScreen)
 {
-    TestHost t;
+    TestHostOptions options;
     // Nothing to fetch from the web: the press is what is tested.
-    OpenFileExample::set_default_download_url("no-such-sample.gif");
+    options.download_url = "no-such-sample.gif";
+    TestHost t(options);
     const bool loaded = t.load(R"({"name": "main", "rect": [0, 0, 1080, 1920],
         "components": [{"type": "OpenFileExample", "fields": {"quad": "main/quad"}}],
         "children": [{"name": "quad", "rect": [0, 0, 1080, 1920], "quad": {"color": "#FF0000"}}]})");
-    OpenFileExample::set_default_download_url(OpenFileExample::builtin_download_url);
     ASSERT_TRUE(loaded) << t.log_text();
-    auto quad = t.runtime().find_node("main/quad")->quad_part();
+    auto quad = t.runtime().find_node("main/quad")->part<host::QuadPart>();
     front::PointerInput input(t.host());
     t.frames(2);
     ASSERT_EQ(quad->material_color(), (platform::Color{1, 0, 0, 1}));
@@ -294,9 +293,9 @@ TEST(Pointer, ATapAimedUnderAnAdIsRefusedNamingTheAd)
             show_ad(t, what == "rewarded" ? AdKind::rewarded : AdKind::interstitial);
         }
         front::PointerInput input(t.host());
-        std::string error;
-        EXPECT_FALSE(input.tap_button(c.path, &error));
-        EXPECT_EQ(error, c.error);
+        const auto tapped = input.tap_button(c.path);
+        ASSERT_FALSE(tapped.ok());
+        EXPECT_EQ(tapped.error(), c.error);
         EXPECT_EQ(t.events().count("open-url"), 0u);
     }
 }

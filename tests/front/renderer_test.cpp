@@ -2,7 +2,7 @@
 // pixel on frames drawn with the software renderer.
 #include "front/renderer.h"
 #include "front/screenshot.h"
-#include "install/load_file.h"
+#include "support/app_statics.h"
 #include "support/test_host.h"
 
 #include <gtest/gtest.h>
@@ -102,7 +102,7 @@ TEST(Renderer, ChildRectsAreRelativeToTheirParentAndTintedPicturesKeepTheirShape
 
 TEST(Renderer, InstallBarIsFilledAboutHalfWayHalfWayThroughItsRun)
 {
-    LoadFile::A = false;
+    const AppStatics statics;
     TestHost t;
     ASSERT_TRUE(t.load(R"({"name": "main", "rect": [0, 0, 1080, 1920], "image": {"color": "#FFFFFF"},
         "components": [{"type": "LoadFile", "fields": {"loadingImage": "main/bar", "loadingText": "main/percent",
@@ -132,7 +132,6 @@ TEST(Renderer, InstallBarIsFilledAboutHalfWayHalfWayThroughItsRun)
     t.run(3);
     r.draw(t.host());
     EXPECT_EQ(at_canvas(r, 935, 930), green) << "a finished run fills the whole bar";
-    LoadFile::A = false;
 }
 
 TEST(Renderer, VerticalBarFillsFromTheBottom)
@@ -469,11 +468,11 @@ TEST(Screenshot, WritesAPngOfTheRequestedSize)
 // an odd one (rows of three-byte pixels that are not a multiple of four).
 TEST(Screenshot, ThePngHoldsExactlyThePixelsDrawn)
 {
+    const AppStatics statics;
     TestHostOptions options;
     options.scenes_dir = std::string(ADDON_SOURCE_DIR) + "/scenes";
     TestHost t(options);
     std::filesystem::copy(ADDON_SOURCE_DIR "/assets", t.asset_dir(), std::filesystem::copy_options::recursive);
-    LoadFile::A = false;
     ASSERT_TRUE(t.runtime().load_scene(2)) << t.log_text();
     t.run(16.0); // the main screen: pictures, shaded text, the banner strip
 

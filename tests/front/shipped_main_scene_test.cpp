@@ -3,7 +3,7 @@
 #include "front/layout.h"
 #include "front/pointer_input.h"
 #include "front/renderer.h"
-#include "install/load_file.h"
+#include "support/app_statics.h"
 #include "support/test_host.h"
 
 #include <gtest/gtest.h>
@@ -39,12 +39,10 @@ void tap(TestHost& t, front::PointerInput& input, const std::string& path)
 
 class ShippedMainScene : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        LoadFile::A = false;
-        ASSERT_TRUE(t.runtime().load_scene(2)) << t.log_text();
-    }
+    void SetUp() override { ASSERT_TRUE(t.runtime().load_scene(2)) << t.log_text(); }
 
+    // First: it outlives the host.
+    AppStatics statics;
     TestHost t{shipped_scenes()};
     front::Renderer r{t.asset_dir(), 540, 960};
 };
@@ -72,7 +70,7 @@ TEST_F(ShippedMainScene, InstallBarIsDrawnAboutHalfFullHalfWayThroughTheInstalla
     t.run(0.5);
     tap(t, input, "main/s10/watch");
 
-    auto* fill = t.runtime().find_node("main/s7/bar/fill")->image_part();
+    auto* fill = t.runtime().find_node("main/s7/bar/fill")->part<host::ImagePart>();
     for (int i = 0; i < 60 * 30 && fill->fill() < 0.5f; ++i)
         t.frames(1);
     ASSERT_GE(fill->fill(), 0.5f) << "the installation did not run\n" << t.log_text() << t.events().text();
@@ -85,7 +83,6 @@ TEST_F(ShippedMainScene, InstallBarIsDrawnAboutHalfFullHalfWayThroughTheInstalla
     for (float x = bar.x; x < bar.x + bar.w; x += 2)
         filled += at_canvas(r, x, bar.y + bar.h / 2) == filled_colour;
     EXPECT_NEAR(filled * 2.0f / bar.w, 0.5f, 0.03f) << filled;
-    LoadFile::A = false;
 }
 
 } // namespace

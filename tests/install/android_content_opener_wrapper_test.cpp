@@ -2,6 +2,7 @@
 // line, the one-time lookups of the Java class and the activity, and what a
 // failing lookup leaves for the next call.
 #include "install/android_content_opener_wrapper.h"
+#include "support/app_statics.h"
 #include "support/test_host.h"
 
 #include <gtest/gtest.h>
@@ -18,16 +19,8 @@ using platform::java_names::player_class;
 
 class ContentOpenerBridge : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        AndroidContentOpenerWrapper::reset_caches_for_tests();
-        host = std::make_unique<TestHost>();
-    }
-    void TearDown() override
-    {
-        AndroidContentOpenerWrapper::reset_caches_for_tests();
-        host.reset();
-    }
+    void SetUp() override { host = std::make_unique<TestHost>(); }
+    void TearDown() override { host.reset(); }
 
     std::string make_file(const std::string& name, const std::string& bytes = "content")
     {
@@ -38,6 +31,8 @@ protected:
 
     host::JavaEmulator& java() { return host->host().java(); }
 
+    // First: it outlives the host.
+    AppStatics statics;
     std::unique_ptr<TestHost> host;
 };
 

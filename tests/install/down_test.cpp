@@ -3,7 +3,7 @@
 // write or hand-over leaves behind.
 #include "catalog/quorbelinth.h"
 #include "catalog/select_mod.h"
-#include "install/android_content_opener_wrapper.h"
+#include "support/app_statics.h"
 #include "support/test_host.h"
 
 #include <gtest/gtest.h>
@@ -51,19 +51,12 @@ class DownExport : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        AndroidContentOpenerWrapper::reset_caches_for_tests();
-        SelectMod::MOD = 0;
         host = std::make_unique<TestHost>();
         for (int n = 1; n <= 3; ++n)
             host->put_asset(file_name(n), archive_bytes(n));
         ASSERT_TRUE(host->load(kScene)) << host->log_text();
     }
-    void TearDown() override
-    {
-        AndroidContentOpenerWrapper::reset_caches_for_tests();
-        host.reset();
-        SelectMod::MOD = 0;
-    }
+    void TearDown() override { host.reset(); }
 
     // Lets the background transfers finish, then the frame that sees them.
     void finish_fetches()
@@ -74,6 +67,8 @@ protected:
 
     std::string copy_path(int n) const { return host->data_dir() + "/" + file_name(n); }
 
+    // First: it outlives the host.
+    AppStatics statics;
     std::unique_ptr<TestHost> host;
 };
 

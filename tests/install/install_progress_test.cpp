@@ -6,6 +6,7 @@
 #include "install/load_file_mc_1.h"
 #include "install/load_file_mc_2.h"
 #include "install/load_file_mc_3.h"
+#include "support/app_statics.h"
 #include "support/test_host.h"
 
 #include <gtest/gtest.h>
@@ -48,24 +49,16 @@ const std::string kScene = R"({"name": "main", "children": [)" + screen("f", "Lo
                            screen("m2", "LoadFileMC_2", Parts::plain) + "," + screen("m3", "LoadFileMC_3", Parts::plain) +
                            "]}";
 
-void clear_flags() { LoadFile::A = LoadFileMC_1::A = LoadFileMC_2::A = LoadFileMC_3::A = false; }
-
 class InstallProgress : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        clear_flags();
-        make_host(platform::SystemLanguage::english);
-    }
-    void TearDown() override
-    {
-        host.reset();
-        clear_flags();
-    }
+    void SetUp() override { make_host(platform::SystemLanguage::english); }
+    void TearDown() override { host.reset(); }
 
+    // A fresh host, and the flags of completed runs as at process start.
     void make_host(platform::SystemLanguage language)
     {
         host.reset();
+        statics.start_over();
         TestHostOptions options;
         options.language = language;
         host = std::make_unique<TestHost>(options);
@@ -110,6 +103,8 @@ protected:
         return run;
     }
 
+    // First: it outlives the host.
+    AppStatics statics;
     std::unique_ptr<TestHost> host;
 };
 
@@ -169,13 +164,11 @@ TEST_F(InstallProgress, TheInstallWordFollowsTheSystemLanguage)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word);
-        clear_flags();
         make_host(c.language);
         run_to_end("m3");
         EXPECT_EQ(text("main/m3/btn"), c.word);
     }
     // The language is read when the run ends, not when it starts.
-    clear_flags();
     make_host(platform::SystemLanguage::english);
     host->click("main/m2/btn");
     host->run(1.0);
@@ -192,7 +185,6 @@ TEST_F(InstallProgress, APressAfterACompletedRunLoadsTheClassSceneAndLeavesTheBa
     };
     for (const Case& c : {Case{"f", 11}, Case{"m2", 16}, Case{"m3", 21}}) {
         SCOPED_TRACE(c.screen);
-        clear_flags();
         make_host(platform::SystemLanguage::english);
         const std::string base = std::string("main/") + c.screen;
         run_to_end(c.screen);

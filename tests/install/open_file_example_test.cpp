@@ -1,7 +1,7 @@
 // The sample screen: a press fetches the sample from the web, stores it as
 // "frogGIF.gif" and hands it over, and turns the quad green at once.
-#include "install/android_content_opener_wrapper.h"
 #include "install/open_file_example.h"
+#include "support/app_statics.h"
 #include "support/http_server.h"
 #include "support/test_host.h"
 
@@ -42,22 +42,16 @@ protected:
     void fresh_host()
     {
         host.reset();
-        AndroidContentOpenerWrapper::reset_caches_for_tests();
+        statics.start_over();
         host = std::make_unique<TestHost>();
     }
-    void TearDown() override
-    {
-        AndroidContentOpenerWrapper::reset_caches_for_tests();
-        host.reset();
-    }
+    void TearDown() override { host.reset(); }
 
     // The address comes from the program's setting, never from the scene.
     void load(const std::string& url)
     {
-        OpenFileExample::set_default_download_url(url);
-        const bool loaded = host->load(kScene);
-        OpenFileExample::set_default_download_url(OpenFileExample::builtin_download_url);
-        ASSERT_TRUE(loaded) << host->log_text();
+        host->host().app().set_download_url(url);
+        ASSERT_TRUE(host->load(kScene)) << host->log_text();
     }
     void press()
     {
@@ -73,6 +67,8 @@ protected:
     std::string sample_path() const { return host->data_dir() + "/frogGIF.gif"; }
 
     test::HttpServer server;
+    // Before the host: it outlives it.
+    AppStatics statics;
     std::unique_ptr<TestHost> host;
 };
 
@@ -110,7 +106,6 @@ TEST_F(SampleScreen, APressTurnsTheQuadGreenInItsFrameWhateverTheFetchDoes)
             EXPECT_EQ(lines.back().level, platform::LogLevel::message);
             EXPECT_NE(lines.back().text.find(server.url(c.path)), std::string::npos) << lines.back().text;
         }
-        AndroidContentOpenerWrapper::reset_caches_for_tests();
     }
 }
 
@@ -130,13 +125,12 @@ TEST_F(SampleScreen, TwoQuickPressesFetchWriteAndOpenTwice)
 
 TEST_F(SampleScreen, TheAddressIsFixedWhenTheComponentIsMadeAndNoSceneCanNameOne)
 {
-    EXPECT_EQ(OpenFileExample::default_download_url(), OpenFileExample::builtin_download_url);
+    EXPECT_EQ(host->host().app().download_url(), host::Settings().download_url);
     load(server.url("/samples/frog.gif"));
     // A later change of the setting reaches new components only.
-    OpenFileExample::set_default_download_url(server.url("/samples/gone.gif"));
+    host->host().app().set_download_url(server.url("/samples/gone.gif"));
     press();
     finish_fetches();
-    OpenFileExample::set_default_download_url(OpenFileExample::builtin_download_url);
     EXPECT_EQ(read_file(sample_path()), kSample) << host->log_text();
 
     // A scene that names the address is refused like any unknown field, and

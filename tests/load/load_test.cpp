@@ -5,12 +5,9 @@
 // Host as the window makes it, bounded journals that nothing drains.
 // Afterwards the app is still on its scene, nothing written is truncated, and
 // memory, open files, routines and fetches are back where they were.
-#include "app/all_types.h"
-#include "app/controller.h"
-#include "catalog/select_mod.h"
-#include "install/android_content_opener_wrapper.h"
-#include "install/load_file.h"
+#include "cli/app_types.h"
 #include "skins/save_skin.h"
+#include "support/app_statics.h"
 #include "support/temp_dir.h"
 #include "support/test_host.h"
 
@@ -34,9 +31,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::LogLevel;
-using Tarnowick::Ads::Controller;
 using Tarnowick::Ads::SaveSkin;
-using Tarnowick::Ads::SelectMod;
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool heap_is_measurable = false; // the sanitizer's heap is not malloc's
@@ -90,57 +85,42 @@ constexpr std::array presses{
 // handed over.
 int use_the_main_screen_for_a_minute(host::Runtime& rt, int minute)
 {
+    // A press the screen is not showing is passed over, as a person's would be.
+    auto press = [&rt](std::string_view path) { return rt.click(path).ok(); };
     int installs = 0;
     for (int step = 0; step < 3; ++step) {
-        rt.click("main/s2/cards/mod1");
+        press("main/s2/cards/mod1");
         rt.run_for(8.0);
-        rt.click("main/s3/back");
+        press("main/s3/back");
         rt.run_for(2.0);
-        rt.click("main/s2/skins");
+        press("main/s2/skins");
         rt.run_for(8.0);
-        rt.click("main/s4/back");
+        press("main/s4/back");
         rt.run_for(2.0);
     }
     if (minute % 3 == 0) {
-        rt.click("main/s2/cards/mod2");
+        press("main/s2/cards/mod2");
         rt.run_for(6.0);
-        rt.click("main/s3/install");
+        press("main/s3/install");
         rt.run_frames(1);
-        rt.click("main/s10/watch"); // ShowRewarded
+        press("main/s10/watch"); // ShowRewarded
         rt.run_for(12.0);           // the video plays 5 s, the progress 5 s
-        rt.click("main/s7/button");
+        press("main/s7/button");
         rt.run_frames(1);
-        if (rt.click("main/s8/open"))
+        if (press("main/s8/open"))
             ++installs;
         rt.run_for(1.0);
-        rt.click("main/s8/done");
+        press("main/s8/done");
         rt.run_for(6.0);
     }
     if (!rt.find_node("main/s2")->shown_in_hierarchy())
-        if (!rt.click("main/s3/back"))
-            rt.click("main/s8/done");
+        if (!press("main/s3/back"))
+            press("main/s8/done");
     return installs;
 }
 
 class LoadedMainScene : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        Controller::interIsShow = Controller::isDown = Controller::LoadA = false;
-        SaveSkin::isSkin1 = SaveSkin::isSkin2 = SaveSkin::isSkin3 = SaveSkin::isSkin4 = false;
-        SelectMod::MOD = SelectMod::SKIN = 0;
-        LoadFile::A = false;
-        AndroidContentOpenerWrapper::reset_caches_for_tests();
-    }
-    void TearDown() override
-    {
-        AndroidContentOpenerWrapper::reset_caches_for_tests();
-        host.reset();
-        Controller::interIsShow = Controller::isDown = Controller::LoadA = false;
-        SaveSkin::isSkin1 = SaveSkin::isSkin2 = SaveSkin::isSkin3 = SaveSkin::isSkin4 = false;
-        SelectMod::MOD = SelectMod::SKIN = 0;
-    }
-
     void start(const std::string& ads_profile, host::FrameStep dt)
     {
         TestHostOptions options;
@@ -196,6 +176,8 @@ protected:
         }
     }
 
+    // First: it outlives the host.
+    AppStatics statics;
     std::unique_ptr<TestHost> host;
     std::vector<std::string> errors;
     std::size_t warnings = 0;
@@ -354,7 +336,6 @@ TEST_F(LoadedMainScene, AnHourAtTheWindowKeepsTheJournalsAtTheirBoundAndTheHeapF
     settings.language = platform::SystemLanguage::english;
     settings.ads_profile = "default";
     settings.opener = host::OpenerMode::record; // nothing is opened on the machine running the test
-    settings.opener_given = true;
     settings.first_scene = 0;
     fs::create_directories(settings.data_dir);
     host::HostOptions options = host::HostOptions::window();
@@ -365,8 +346,11 @@ TEST_F(LoadedMainScene, AnHourAtTheWindowKeepsTheJournalsAtTheirBoundAndTheHeapF
     const std::size_t bound = options.journal_capacity;
 
     platform::TypeRegistry registry;
-    register_all_types(registry);
-    host::Host app(settings, registry, options);
+    const auto registered = cli::register_all_types(registry);
+    ASSERT_TRUE(registered.ok()) << registered.error();
+    auto created = host::Host::create(settings, registry, options);
+    ASSERT_TRUE(created) << created.error();
+    host::Host& app = **created;
     LineCounter lines_written;
     app.log_hub().attach(&lines_written);
     std::size_t events_recorded = 0;

@@ -5,6 +5,7 @@
 #include "ads/is_controller.h"
 #include "catalog/quorbelinth.h"
 #include "skins/save_skin.h"
+#include "support/app_statics.h"
 #include "support/controllers_scene.h"
 #include "support/test_host.h"
 
@@ -50,21 +51,19 @@ std::string picture_bytes(int n)
 
 std::string skin_name(int n) { return quorbelinth::get("Skin" + std::to_string(n)); }
 
+// A case that starts with no skin armed, whatever the start-up or the case
+// before did.
 void disarm() { SaveSkin::isSkin1 = SaveSkin::isSkin2 = SaveSkin::isSkin3 = SaveSkin::isSkin4 = false; }
 
 class SkinExport : public ::testing::Test {
 protected:
     void SetUp() override { make_host(platform::SystemLanguage::english); }
-    void TearDown() override
-    {
-        host.reset();
-        disarm();
-    }
+    void TearDown() override { host.reset(); }
 
     void make_host(platform::SystemLanguage language)
     {
         host.reset();
-        disarm();
+        statics.start_over();
         TestHostOptions options;
         options.language = language;
         host = std::make_unique<TestHost>(options);
@@ -88,6 +87,8 @@ protected:
     bool toast_shown() { return host->runtime().find_node("main/skins/toast")->shown_self(); }
     std::string toast_text() { return host->runtime().find_node("main/skins/toast")->label()->text(); }
 
+    // First: it outlives the host.
+    AppStatics statics;
     std::unique_ptr<TestHost> host;
 };
 

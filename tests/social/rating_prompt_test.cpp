@@ -1,7 +1,6 @@
 // The rating prompt: star marks, the close and store buttons, closing the
 // prompt with or without its backdrop, and the store page address.
 #include "host/host.h"
-#include "app/all_types.h"
 #include "support/test_host.h"
 
 #include <gtest/gtest.h>

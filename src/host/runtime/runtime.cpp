@@ -6,10 +6,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <optional>
 #include <sstream>
+#include <tuple>
 
 namespace host {
 
@@ -58,67 +63,82 @@ void Runtime::report_moment_error(const ComponentSlot& slot, const char* moment,
 
 // --- scenes
 
-bool Runtime::load_scene_list(const std::string& scenes_json_path)
+namespace {
+
+// Says the error on its error line too, and hands it on.
+platform::Error logged(std::string text)
+{
+    platform::log_error(text);
+    return platform::error(std::move(text));
+}
+
+// A key of the scene list as an index: a whole number from 0, written as
+// the C library reads one.
+std::optional<int> scene_index_of(const std::string& key)
+{
+    char* end = nullptr;
+    errno = 0;
+    const long index = std::strtol(key.c_str(), &end, 10);
+    if (key.empty() || end != key.c_str() + key.size() || errno == ERANGE || index < 0 ||
+        index > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return static_cast<int>(index);
+}
+
+} // namespace
+
+platform::Status Runtime::load_scene_list(const std::string& scenes_json_path)
 {
     std::ifstream in(scenes_json_path);
-    if (!in) {
-        platform::log_error("cannot read the scene list " + scenes_json_path);
-        return false;
-    }
+    if (!in)
+        return logged("cannot read the scene list " + scenes_json_path);
+    // The library reports a bad file by throwing; its text goes into the line.
     try {
         auto j = nlohmann::json::parse(in);
         const auto folder = std::filesystem::path(scenes_json_path).parent_path();
         std::map<int, std::string> files;
         for (const auto& [key, value] : j.at("scenes").items()) {
-            std::size_t used = 0;
-            int index = std::stoi(key, &used);
-            if (used != key.size() || index < 0)
-                throw std::runtime_error("scene index \"" + key + "\" is not a whole number");
-            files[index] = (folder / value.get<std::string>()).string();
+            const auto index = scene_index_of(key);
+            if (!index)
+                return logged("the scene list " + scenes_json_path + " is broken: scene index \"" + key +
+                              "\" is not a whole number");
+            files[*index] = (folder / value.get<std::string>()).string();
         }
         m_scene_files = std::move(files);
-        return true;
+        return {};
     } catch (const std::exception& e) {
-        platform::log_error("the scene list " + scenes_json_path + " is broken: " + e.what());
-        return false;
+        return logged("the scene list " + scenes_json_path + " is broken: " + e.what());
     }
 }
 
-bool Runtime::load_scene(int index)
+platform::Status Runtime::load_scene(int index)
 {
     auto it = m_scene_files.find(index);
-    if (it == m_scene_files.end()) {
-        platform::log_error("no scene with index " + std::to_string(index));
-        return false;
-    }
+    if (it == m_scene_files.end())
+        return logged("no scene with index " + std::to_string(index));
     return load_scene_file(it->second, index);
 }
 
-bool Runtime::load_scene_file(const std::string& path, int index)
+platform::Status Runtime::load_scene_file(const std::string& path, int index)
 {
     std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        platform::log_error("cannot read the scene file " + path);
-        return false;
-    }
+    if (!in)
+        return logged("cannot read the scene file " + path);
     std::ostringstream text;
     text << in.rdbuf();
     return load_scene_text(text.str(), path, index);
 }
 
-bool Runtime::load_scene_text(std::string_view json, const std::string& file_label, int index)
+platform::Status Runtime::load_scene_text(std::string_view json, const std::string& file_label, int index)
 {
     SceneLoader loader(m_registry, m_scene_depth_limit);
-    std::string error;
-    auto scene = loader.load(json, file_label, index, this, error);
-    if (!scene) {
-        platform::log_error(error);
-        return false;
-    }
-    install(std::move(scene));
+    auto scene = loader.load(json, file_label, index, this);
+    if (!scene)
+        return logged(scene.error());
+    install(std::move(scene).value());
     for (const auto& listener : m_scene_listeners)
         listener(index);
-    return true;
+    return {};
 }
 
 void Runtime::request_scene(int index)
@@ -273,7 +293,8 @@ void Runtime::frame()
     if (m_requested_scene) {
         const int index = *m_requested_scene;
         m_requested_scene.reset();
-        load_scene(index);
+        // A refusal was logged; the scene that made the request stays.
+        std::ignore = load_scene(index);
     }
     m_back_now = false;
     m_pointer_now = false;
@@ -294,21 +315,16 @@ void Runtime::run_frames(int count)
 
 // --- input
 
-bool Runtime::click(std::string_view path, std::string* error)
+platform::Status Runtime::click(std::string_view path)
 {
-    auto fail = [&](std::string why) {
-        if (error)
-            *error = std::move(why);
-        return false;
-    };
     auto node = find_node(path);
     if (!node)
-        return fail("no node at " + std::string(path));
+        return platform::error("no node at " + std::string(path));
     if (!node->shown_in_hierarchy())
-        return fail(std::string(path) + " is not shown");
-    auto* button = node->button_part();
+        return platform::error(std::string(path) + " is not shown");
+    auto* button = node->part<ButtonPart>();
     if (!button)
-        return fail(std::string(path) + " is not a button");
+        return platform::error(std::string(path) + " is not a button");
     // The calls are copied: a call may end the scene the button lives in.
     const auto calls = button->calls;
     for (const auto& call : calls) {
@@ -324,17 +340,16 @@ bool Runtime::click(std::string_view path, std::string* error)
         contain(call.component_type + "." + call.operation, call.node_path,
                 [&] { call.info->call(*target, arg); });
     }
-    return true;
+    return {};
 }
 
-bool Runtime::drag(std::string_view path, float dx, float dy, std::string* error)
+platform::Status Runtime::drag(std::string_view path, float dx, float dy)
 {
     auto node = find_node(path);
-    if (!node || !node->shown_in_hierarchy()) {
-        if (error)
-            *error = node ? std::string(path) + " is not shown" : "no node at " + std::string(path);
-        return false;
-    }
+    if (!node)
+        return platform::error("no node at " + std::string(path));
+    if (!node->shown_in_hierarchy())
+        return platform::error(std::string(path) + " is not shown");
     for (Node* n = node.get(); n; n = n->parent()) {
         bool taken = false;
         for (auto& slot : m_scene->m_slots) {
@@ -348,11 +363,9 @@ bool Runtime::drag(std::string_view path, float dx, float dy, std::string* error
             });
         }
         if (taken)
-            return true;
+            return {};
     }
-    if (error)
-        *error = "nothing at " + std::string(path) + " takes a drag";
-    return false;
+    return platform::error("nothing at " + std::string(path) + " takes a drag");
 }
 
 void Runtime::set_paused(bool paused)

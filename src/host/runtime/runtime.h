@@ -23,14 +23,15 @@
 // operation ends, what it changed stays, and the runtime goes on.
 #pragma once
 
-#include "host/runtime/clock.h"
-#include "host/runtime/frame_source.h"
-#include "host/runtime/runtime_link.h"
+#include "host/common/clock.h"
+#include "host/common/frame_source.h"
+#include "host/common/runtime_link.h"
 #include "host/runtime/scene.h"
 #include "host/runtime/scene_loader.h"
 #include "host/runtime/scheduler.h"
 #include "platform/component.h"
 #include "platform/registry.h"
+#include "platform/result.h"
 
 #include <functional>
 #include <map>
@@ -51,15 +52,18 @@ public:
     const platform::TypeRegistry& registry() const { return m_registry; }
 
     // --- scenes
-    // scenes.json: {"scenes": {"0": "splash_publisher.json", ...}}, files relative to it.
-    bool load_scene_list(const std::string& scenes_json_path);
+    // scenes.json: {"scenes": {"0": "splash_publisher.json", ...}}, files
+    // relative to it. A list that cannot be read keeps the one there was.
+    platform::Status load_scene_list(const std::string& scenes_json_path);
     void set_scene_list(std::map<int, std::string> files) { m_scene_files = std::move(files); }
     const std::map<int, std::string>& scene_list() const { return m_scene_files; }
-    // Loads now (between frames). On failure one error line is logged, the
-    // current scene stays, and false is returned.
-    bool load_scene(int index);
-    bool load_scene_file(const std::string& path, int index = -1);
-    bool load_scene_text(std::string_view json, const std::string& file_label, int index = -1);
+    // Loads now (between frames). On failure the current scene stays and the
+    // error is returned; it is logged as one error line here as well (and so
+    // are the scene list's), since a load the app requested at the end of a
+    // frame has no caller to tell.
+    platform::Status load_scene(int index);
+    platform::Status load_scene_file(const std::string& path, int index = -1);
+    platform::Status load_scene_text(std::string_view json, const std::string& file_label, int index = -1);
     // How deep nodes may nest in the scenes loaded from now on: scene files
     // keep the loader's limit; a program's own generated trees may go deeper.
     void set_scene_depth_limit(std::size_t nodes) { m_scene_depth_limit = nodes; }
@@ -102,12 +106,13 @@ public:
     // Go down in the next frame.
     void press_back() { m_back_next = true; }
     void press_pointer() { m_pointer_next = true; }
-    // Presses the button now. False with a reason when the path does not
-    // exist, is not shown in the hierarchy or is not a button.
-    bool click(std::string_view path, std::string* error = nullptr);
+    // Presses the button now. Refused, with the reason, when the path does
+    // not exist, is not shown in the hierarchy or is not a button; a call
+    // that fails is contained and logged, and the press still counts.
+    platform::Status click(std::string_view path);
     // One drag event over the node: its drag-accepting components (or the
-    // nearest ancestor's) get it. False with a reason when nothing takes it.
-    bool drag(std::string_view path, float dx, float dy, std::string* error = nullptr);
+    // nearest ancestor's) get it. Refused, with the reason, when nothing takes it.
+    platform::Status drag(std::string_view path, float dx, float dy);
     void set_paused(bool paused);
     bool paused() const { return m_paused; }
 

@@ -1,7 +1,7 @@
 #include "host/runtime/scene_loader.h"
 
+#include "host/common/html_color.h"
 #include "host/runtime/component_driver.h"
-#include "host/services/html_color.h"
 
 #include <nlohmann/json.hpp>
 
@@ -16,6 +16,10 @@ namespace {
 
 using nlohmann::json;
 
+// Inside the loader a problem is thrown to the one catch in load(), which
+// turns it into the refusal: it is found many calls deep in the builder's
+// recursion, or in the parse callback, which has no other way to stop the
+// parse.
 struct SceneError : std::runtime_error {
     SceneError(std::string where_, const std::string& problem) : std::runtime_error(problem), where(std::move(where_)) {}
     std::string where;
@@ -278,9 +282,8 @@ public:
             std::vector<platform::SceneTarget> targets;
             for (const auto& r : p.refs)
                 targets.push_back({find(r.path, *r.where), r.path, r.type});
-            auto problem = p.field->bind(*slot.component, targets);
-            if (!problem.empty())
-                throw error_at(*p.where, problem);
+            if (auto bound = p.field->bind(*slot.component, targets); !bound)
+                throw error_at(*p.where, bound.error());
         }
         for (auto& c : m_calls) {
             auto& call = c.node->m_button->calls[c.index];
@@ -525,9 +528,8 @@ private:
                     v = value.get<std::string>();
                 else
                     throw error_at(fw, "expected a plain value");
-                auto problem = field->set(component, v);
-                if (!problem.empty())
-                    throw error_at(fw, problem);
+                if (auto set = field->set(component, v); !set)
+                    throw error_at(fw, set.error());
             }
             }
         }
@@ -541,8 +543,8 @@ private:
     std::vector<PendingCall> m_calls;
 };
 
-std::unique_ptr<Scene> SceneLoader::load(std::string_view json_text, const std::string& file_label, int index,
-                                         platform::ComponentHost* host, std::string& error) const
+platform::Result<std::unique_ptr<Scene>> SceneLoader::load(std::string_view json_text, const std::string& file_label,
+                                                            int index, platform::ComponentHost* host) const
 {
     auto scene = std::make_unique<Scene>(file_label, index);
     try {
@@ -558,11 +560,10 @@ std::unique_ptr<Scene> SceneLoader::load(std::string_view json_text, const std::
         for (std::size_t i = 0; i < scene->m_slots.size(); ++i)
             scene->m_slot_of[scene->m_slots[i].component.get()] = i;
     } catch (const SceneError& e) {
-        error = file_label + ": at " + (e.where.empty() ? std::string("/") : e.where) + ": " + e.what();
-        return nullptr;
+        return platform::error(file_label + ": at " + (e.where.empty() ? std::string("/") : e.where) + ": " +
+                               e.what());
     } catch (const std::exception& e) {
-        error = file_label + ": " + e.what();
-        return nullptr;
+        return platform::error(file_label + ": " + e.what());
     }
     return scene;
 }

@@ -9,6 +9,7 @@
 
 #include "host/runtime/scene.h"
 #include "platform/registry.h"
+#include "platform/result.h"
 
 #include <cstddef>
 #include <memory>
@@ -28,10 +29,10 @@ public:
     {
     }
 
-    // The scene, or null with `error` set to "FILE: at POINTER: PROBLEM".
-    // `host` is what the components' routines will run on.
-    std::unique_ptr<Scene> load(std::string_view json_text, const std::string& file_label, int index,
-                                platform::ComponentHost* host, std::string& error) const;
+    // The scene, or the refusal "FILE: at POINTER: PROBLEM". `host` is what
+    // the components' routines will run on.
+    platform::Result<std::unique_ptr<Scene>> load(std::string_view json_text, const std::string& file_label,
+                                                  int index, platform::ComponentHost* host) const;
 
 private:
     class Builder;

@@ -3,8 +3,11 @@
 #include "platform/log.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <exception>
+#include <optional>
 
 namespace host {
 namespace {
@@ -28,31 +31,26 @@ std::string_view trim(std::string_view s)
     return s;
 }
 
-bool parse_yes_no(std::string_view v, bool& out)
+std::optional<bool> parse_yes_no(std::string_view v)
 {
-    if (v == "yes" || v == "true" || v == "1" || v == "on") {
-        out = true;
+    if (v == "yes" || v == "true" || v == "1" || v == "on")
         return true;
-    }
-    if (v == "no" || v == "false" || v == "0" || v == "off") {
-        out = false;
-        return true;
-    }
-    return false;
+    if (v == "no" || v == "false" || v == "0" || v == "off")
+        return false;
+    return std::nullopt;
 }
 
-bool parse_seconds(std::string_view v, std::int64_t& out_us)
+// Microseconds of a number of seconds from 0 to an hour. strtod, not
+// from_chars: the browser build's library has no floating-point from_chars.
+std::optional<std::int64_t> parse_seconds(std::string_view v)
 {
-    try {
-        std::size_t used = 0;
-        double seconds = std::stod(std::string(v), &used);
-        if (used != v.size() || !(seconds >= 0) || seconds > 3600)
-            return false;
-        out_us = std::llround(seconds * 1e6);
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+    const std::string text(v);
+    char* end = nullptr;
+    errno = 0;
+    const double seconds = std::strtod(text.c_str(), &end);
+    if (text.empty() || end != text.c_str() + text.size() || errno == ERANGE || !(seconds >= 0) || seconds > 3600)
+        return std::nullopt;
+    return std::llround(seconds * 1e6);
 }
 
 bool apply_name(std::string_view name, AdProfile& p)
@@ -84,14 +82,13 @@ AdPlacement reward_placement() { return {"Reward", 1, "DefaultRewardedVideo"}; }
 
 } // namespace
 
-bool AdProfile::parse(std::string_view text, AdProfile& out, std::string& error)
+platform::Result<AdProfile> AdProfile::parse(std::string_view text)
 {
     AdProfile p;
     p.name = std::string(text);
-    if (trim(text).empty()) {
-        error = "an ads profile is needed (default, instant, nofill, showfail, early-close or key=value,...)";
-        return false;
-    }
+    if (trim(text).empty())
+        return platform::error(
+            "an ads profile is needed (default, instant, nofill, showfail, early-close or key=value,...)");
     bool first = true;
     std::string_view rest = text;
     while (true) {
@@ -99,45 +96,43 @@ bool AdProfile::parse(std::string_view text, AdProfile& out, std::string& error)
         std::string_view item = trim(rest.substr(0, comma));
         auto eq = item.find('=');
         if (eq == std::string_view::npos) {
-            if (!first || !apply_name(item, p)) {
-                error = "unknown ads profile \"" + std::string(item) +
-                        "\" (default, instant, nofill, showfail, early-close, or key=value)";
-                return false;
-            }
+            if (!first || !apply_name(item, p))
+                return platform::error("unknown ads profile \"" + std::string(item) +
+                                       "\" (default, instant, nofill, showfail, early-close, or key=value)");
         } else {
             std::string_view key = trim(item.substr(0, eq)), value = trim(item.substr(eq + 1));
             bool ok = false;
+            auto take = [&](auto parsed, auto& field) {
+                ok = parsed.has_value();
+                if (ok)
+                    field = *parsed;
+            };
             if (key == "startup")
-                ok = parse_seconds(value, p.startup_delay_us);
+                take(parse_seconds(value), p.startup_delay_us);
             else if (key == "latency")
-                ok = parse_seconds(value, p.load_latency_us);
+                take(parse_seconds(value), p.load_latency_us);
             else if (key == "length")
-                ok = parse_seconds(value, p.ad_length_us);
+                take(parse_seconds(value), p.ad_length_us);
             else if (key == "fill")
-                ok = parse_yes_no(value, p.fill);
+                take(parse_yes_no(value), p.fill);
             else if (key == "showfail")
-                ok = parse_yes_no(value, p.show_fails);
+                take(parse_yes_no(value), p.show_fails);
             else if (key == "watch-to-end")
-                ok = parse_yes_no(value, p.rewarded_to_end);
+                take(parse_yes_no(value), p.rewarded_to_end);
             else if (key == "reload")
-                ok = parse_yes_no(value, p.reload_rewarded);
-            else {
-                error = "unknown ads profile key \"" + std::string(key) +
-                        "\" (startup, latency, length, fill, showfail, watch-to-end, reload)";
-                return false;
-            }
-            if (!ok) {
-                error = "bad value for " + std::string(key) + ": \"" + std::string(value) + "\"";
-                return false;
-            }
+                take(parse_yes_no(value), p.reload_rewarded);
+            else
+                return platform::error("unknown ads profile key \"" + std::string(key) +
+                                       "\" (startup, latency, length, fill, showfail, watch-to-end, reload)");
+            if (!ok)
+                return platform::error("bad value for " + std::string(key) + ": \"" + std::string(value) + "\"");
         }
         first = false;
         if (comma == std::string_view::npos)
             break;
         rest = rest.substr(comma + 1);
     }
-    out = std::move(p);
-    return true;
+    return p;
 }
 
 AdNetworkSim::AdNetworkSim(AdProfile profile, HostEvents& events)

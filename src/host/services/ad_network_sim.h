@@ -7,10 +7,11 @@
 // the window) may close it early, let it finish, or make it fail.
 #pragma once
 
-#include "host/runtime/frame_source.h"
+#include "host/common/frame_source.h"
 #include "host/services/host_events.h"
 #include "host/services/journal.h"
 #include "platform/ad_network.h"
+#include "platform/result.h"
 
 #include <cstdint>
 #include <functional>
@@ -40,7 +41,7 @@ struct AdProfile {
     // is closed halfway, before the reward).
     // Keys: startup, latency, length (seconds); fill, showfail, watch-to-end,
     // reload (yes/no).
-    static bool parse(std::string_view text, AdProfile& out, std::string& error);
+    static platform::Result<AdProfile> parse(std::string_view text);
 };
 
 enum class ShowingAd { none, interstitial, rewarded };

@@ -1,5 +1,7 @@
 #include "host/services/fetch_service.h"
 
+#include "platform/result.h"
+
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -36,41 +38,40 @@ public:
     MappedBody(const MappedBody&) = delete;
     MappedBody& operator=(const MappedBody&) = delete;
 
-    // The whole of a regular file; 0 or the errno of the failure.
-    [[nodiscard]] int map_file(int fd, std::size_t size)
+    // The whole of a regular file; an error says the errno's text.
+    platform::Status map_file(int fd, std::size_t size)
     {
         reset();
         if (size == 0)
-            return 0;
+            return {};
         // MAP_POPULATE faults the pages in now, on the worker, not on the
         // main thread when the body is written out.
         void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
         if (map == MAP_FAILED)
-            return errno;
+            return errno_error();
         m_data = map;
         m_size = m_capacity = size;
-        return 0;
+        return {};
     }
 
     // Room for `capacity` bytes, before the first append.
-    [[nodiscard]] int reserve(std::size_t capacity) { return grow_to(capacity); }
+    platform::Status reserve(std::size_t capacity) { return grow_to(capacity); }
 
     // Adds bytes at the end. The room doubles as needed but never beyond
     // `most` (rounded up to a page), the largest the body may become.
-    [[nodiscard]] int append(const std::byte* bytes, std::size_t count, std::size_t most)
+    platform::Status append(const std::byte* bytes, std::size_t count, std::size_t most)
     {
         if (count == 0)
-            return 0;
+            return {};
         if (count > m_capacity - m_size) {
             constexpr std::size_t first_room = 64 * 1024;
             std::size_t room = std::max({m_size + count, m_capacity * 2, first_room});
             room = std::max(std::min(room, round_to_pages(most)), m_size + count);
-            if (int error = grow_to(room))
-                return error;
+            ADDON_TRY(grow_to(room));
         }
         std::memcpy(static_cast<std::byte*>(m_data) + m_size, bytes, count);
         m_size += count;
-        return 0;
+        return {};
     }
 
     std::span<const std::byte> bytes() const { return {static_cast<const std::byte*>(m_data), m_size}; }
@@ -90,18 +91,20 @@ private:
         return bytes > SIZE_MAX - page ? bytes : (bytes + page - 1) / page * page;
     }
 
-    int grow_to(std::size_t wanted)
+    static platform::Error errno_error() { return platform::error(std::strerror(errno)); }
+
+    platform::Status grow_to(std::size_t wanted)
     {
         const std::size_t room = round_to_pages(wanted);
         if (room <= m_capacity)
-            return 0;
+            return {};
         void* map = m_data ? ::mremap(m_data, m_capacity, room, MREMAP_MAYMOVE)
                            : ::mmap(nullptr, room, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (map == MAP_FAILED)
-            return errno;
+            return errno_error();
         m_data = map;
         m_capacity = room;
-        return 0;
+        return {};
     }
 
     void* m_data = nullptr;
@@ -168,9 +171,9 @@ std::string too_large(std::string_view what, std::uint64_t size, std::uint64_t l
            " bytes)";
 }
 
-std::string cannot_hold(std::string_view size, int error)
+std::string cannot_hold(std::string_view size, const std::string& cause)
 {
-    return "cannot hold the body of " + std::string(size) + " bytes: " + std::strerror(error);
+    return "cannot hold the body of " + std::string(size) + " bytes: " + cause;
 }
 
 // Asset files are mapped, not read: the mapping needs no fresh heap buffer
@@ -205,10 +208,10 @@ void read_file(FetchState& s)
         fail_connection(s, too_large("the file of ", size, s.max_download));
         return;
     }
-    int error = s.body.map_file(fd, static_cast<std::size_t>(size));
+    auto mapped = s.body.map_file(fd, static_cast<std::size_t>(size));
     ::close(fd);
-    if (error != 0)
-        fail_connection(s, std::string("cannot map the file: ") + std::strerror(error));
+    if (!mapped)
+        fail_connection(s, "cannot map the file: " + mapped.error());
 }
 
 struct CurlTransfer {
@@ -229,14 +232,20 @@ curl_off_t announced_length(CURL* curl)
     return length;
 }
 
-// True (with the reason kept) when the announced length is over the limit.
-bool refuse_announced(CurlTransfer& t)
+// Whether the announced length is within the limit.
+platform::Status vet_announced(const CurlTransfer& t)
 {
     const curl_off_t length = announced_length(t.curl);
     if (length < 0 || static_cast<std::uint64_t>(length) <= t.state->max_download)
-        return false;
-    t.refusal = too_large("the body of ", static_cast<std::uint64_t>(length), t.state->max_download);
-    return true;
+        return {};
+    return platform::error(too_large("the body of ", static_cast<std::uint64_t>(length), t.state->max_download));
+}
+
+// Stops the transfer (libcurl takes a short count so) and keeps the reason.
+size_t refuse(CurlTransfer& t, std::string why)
+{
+    t.refusal = std::move(why);
+    return 0;
 }
 
 // The callbacks return a count libcurl does not expect to stop a transfer;
@@ -258,7 +267,9 @@ size_t on_header(char* data, size_t size, size_t count, void* user)
         // a redirect that is not followed is caught when its body starts.
         if (status < 200 || (status >= 300 && status < 400))
             return n;
-        return refuse_announced(t) ? 0 : n;
+        if (auto announced = vet_announced(t); !announced)
+            return refuse(t, announced.error());
+        return n;
     } catch (...) {
         return 0;
     }
@@ -274,28 +285,23 @@ size_t on_body(char* data, size_t size, size_t count, void* user)
         FetchState& s = *t.state;
         if (!t.body_started) {
             t.body_started = true;
-            if (refuse_announced(t))
-                return 0;
+            if (auto announced = vet_announced(t); !announced)
+                return refuse(t, announced.error());
             // One buffer of the right size when the server says how long
             // the body is; otherwise it grows as it comes.
             const curl_off_t length = announced_length(t.curl);
             if (length > 0) {
-                if (int error = s.body.reserve(static_cast<std::size_t>(length))) {
-                    t.refusal = cannot_hold(std::to_string(length), error);
-                    return 0;
-                }
+                if (auto room = s.body.reserve(static_cast<std::size_t>(length)); !room)
+                    return refuse(t, cannot_hold(std::to_string(length), room.error()));
             }
         }
         const std::size_t held = s.body.bytes().size();
-        if (n > s.max_download - held) {
-            t.refusal = too_large("the body of more than ", s.max_download, s.max_download);
-            return 0;
-        }
-        if (int error = s.body.append(reinterpret_cast<const std::byte*>(data), n,
-                                      static_cast<std::size_t>(s.max_download))) {
-            t.refusal = cannot_hold("more than " + std::to_string(held), error);
-            return 0;
-        }
+        if (n > s.max_download - held)
+            return refuse(t, too_large("the body of more than ", s.max_download, s.max_download));
+        if (auto appended = s.body.append(reinterpret_cast<const std::byte*>(data), n,
+                                          static_cast<std::size_t>(s.max_download));
+            !appended)
+            return refuse(t, cannot_hold("more than " + std::to_string(held), appended.error()));
         return n;
     } catch (...) {
         return 0;

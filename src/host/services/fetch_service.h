@@ -5,7 +5,7 @@
 // A body over the download limit fails its fetch and is never held.
 #pragma once
 
-#include "host/runtime/frame_source.h"
+#include "host/common/frame_source.h"
 #include "platform/fetch.h"
 
 #include <chrono>

@@ -13,14 +13,14 @@ namespace {
 
 std::atomic<unsigned> g_temp_counter{0};
 
-std::string errno_text(int error) { return std::strerror(error); }
+platform::Error errno_text(int error) { return platform::error(std::strerror(error)); }
 
 } // namespace
 
-std::string write_file_atomically(const std::string& path, std::span<const std::byte> bytes)
+platform::Status write_file_atomically(const std::string& path, std::span<const std::byte> bytes)
 {
     if (path.empty())
-        return "empty path";
+        return platform::error("empty path");
     // Beside the target, so the rename stays within one file system. Mode
     // 0666 lets the umask decide, as for a plainly created file.
     int fd = -1;
@@ -32,7 +32,7 @@ std::string write_file_atomically(const std::string& path, std::span<const std::
             return errno_text(errno);
     }
     if (fd < 0)
-        return "no temporary file name left";
+        return platform::error("no temporary file name left");
 
     auto fail = [&](int error) {
         ::close(fd);
@@ -97,9 +97,10 @@ bool FileStore::exists(std::string_view path) const
 void FileStore::write_all(std::string_view path, std::span<const std::byte> bytes)
 {
     std::string p(path);
-    std::string cause = write_file_atomically(p, bytes);
-    if (!cause.empty())
-        throw platform::FileError("Cannot write " + p + ": " + cause);
+    // Thrown: the app's components are written against a throwing write,
+    // which the runtime contains.
+    if (auto written = write_file_atomically(p, bytes); !written)
+        throw platform::FileError("Cannot write " + p + ": " + written.error());
     m_events.record("file-written", p);
 }
 

@@ -5,6 +5,7 @@
 
 #include "host/services/host_events.h"
 #include "platform/files.h"
+#include "platform/result.h"
 
 #include <cstddef>
 #include <span>
@@ -14,9 +15,9 @@
 namespace host {
 
 // Writes the bytes to a temporary file in the target's folder and renames it
-// over the target. Empty on success, else the cause ("No space left on
-// device"); on failure the target is untouched and the temporary is gone.
-std::string write_file_atomically(const std::string& path, std::span<const std::byte> bytes);
+// over the target. On failure the error is the cause alone ("No space left
+// on device"), the target is untouched and the temporary is gone.
+platform::Status write_file_atomically(const std::string& path, std::span<const std::byte> bytes);
 
 class FileStore final : public platform::Files {
 public:

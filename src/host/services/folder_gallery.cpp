@@ -9,31 +9,32 @@ namespace fs = std::filesystem;
 
 namespace host {
 
-std::optional<std::string> FolderGallery::refusal(std::string_view name, std::string_view what)
+platform::Status FolderGallery::vet_name(std::string_view name, std::string_view what)
 {
+    const std::string the = "the " + std::string(what);
     const std::string quoted = "\"" + std::string(name) + "\"";
     if (name.empty())
-        return "the " + std::string(what) + " is empty";
+        return platform::error(the + " is empty");
     if (name.find('/') != std::string_view::npos || name.find('\\') != std::string_view::npos)
-        return "the " + std::string(what) + " " + quoted + " holds a path separator";
+        return platform::error(the + " " + quoted + " holds a path separator");
     if (name.find('\0') != std::string_view::npos)
-        return "the " + std::string(what) + " holds a NUL character";
+        return platform::error(the + " holds a NUL character");
     if (name == "." || name == "..")
-        return "the " + std::string(what) + " " + quoted + " is not allowed";
-    return std::nullopt;
+        return platform::error(the + " " + quoted + " is not allowed");
+    return {};
 }
 
-platform::GalleryResult FolderGallery::save_image(std::span<const std::byte> bytes, std::string_view album,
-                                                  std::string_view name)
+platform::Status FolderGallery::save_image(std::span<const std::byte> bytes, std::string_view album,
+                                           std::string_view name)
 {
     auto refuse = [&](std::string reason) {
         m_events.record("gallery-refused", name);
-        return platform::GalleryResult{false, std::move(reason)};
+        return platform::error(std::move(reason));
     };
-    if (auto why = refusal(album, "album"))
-        return refuse(*why);
-    if (auto why = refusal(name, "file name"))
-        return refuse(*why);
+    if (auto album_ok = vet_name(album, "album"); !album_ok)
+        return refuse(album_ok.error());
+    if (auto name_ok = vet_name(name, "file name"); !name_ok)
+        return refuse(name_ok.error());
     if (m_folder.empty())
         return refuse("no gallery folder is set");
 
@@ -43,11 +44,10 @@ platform::GalleryResult FolderGallery::save_image(std::span<const std::byte> byt
     if (ec)
         return refuse("cannot create the album " + dir.string() + ": " + ec.message());
     fs::path target = dir / std::string(name);
-    std::string cause = write_file_atomically(target.string(), bytes);
-    if (!cause.empty())
-        return refuse("cannot write " + target.string() + ": " + cause);
+    if (auto written = write_file_atomically(target.string(), bytes); !written)
+        return refuse("cannot write " + target.string() + ": " + written.error());
     m_events.record("gallery-save", std::string(album) + "/" + std::string(name));
-    return {true, {}};
+    return {};
 }
 
 } // namespace host

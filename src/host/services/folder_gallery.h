@@ -5,7 +5,6 @@
 #include "host/services/host_events.h"
 #include "platform/gallery.h"
 
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,15 +15,15 @@ public:
     FolderGallery(std::string folder, HostEvents& events) : m_folder(std::move(folder)), m_events(events) {}
 
     // Records gallery-save ALBUM/NAME, or gallery-refused NAME with the reason returned.
-    platform::GalleryResult save_image(std::span<const std::byte> bytes, std::string_view album,
-                                       std::string_view name) override;
+    platform::Status save_image(std::span<const std::byte> bytes, std::string_view album,
+                                std::string_view name) override;
 
     const std::string& folder() const { return m_folder; }
     void set_folder(std::string folder) { m_folder = std::move(folder); }
 
-    // Why this album or file name is refused; nothing when it is fine.
+    // Whether this album or file name may be used, or why it is refused.
     // `what` is "album" or "file name", for the reason text.
-    static std::optional<std::string> refusal(std::string_view name, std::string_view what);
+    static platform::Status vet_name(std::string_view name, std::string_view what);
 
 private:
     std::string m_folder;

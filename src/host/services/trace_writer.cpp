@@ -4,6 +4,14 @@ namespace host {
 
 TraceWriter::TraceWriter(const std::string& path) : m_path(path), m_out(path, std::ios::out | std::ios::trunc) {}
 
+platform::Result<std::unique_ptr<TraceWriter>> TraceWriter::open(const std::string& path)
+{
+    std::unique_ptr<TraceWriter> writer(new TraceWriter(path));
+    if (!writer->m_out)
+        return platform::error("cannot write the trace file " + path);
+    return writer;
+}
+
 void TraceWriter::write(const LogLine& line)
 {
     write(nlohmann::json{{"t", seconds(line.t_us)},

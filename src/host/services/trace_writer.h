@@ -5,20 +5,21 @@
 
 #include "host/services/host_events.h"
 #include "host/services/log_sinks.h"
+#include "platform/result.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
 #include <fstream>
+#include <memory>
 #include <string>
 
 namespace host {
 
 class TraceWriter final : public TimedLogSink {
 public:
-    // Opens (truncates) the file; ok() tells whether that worked.
-    explicit TraceWriter(const std::string& path);
-    bool ok() const { return static_cast<bool>(m_out); }
+    // A writer on the file, truncated, or why it cannot be written.
+    static platform::Result<std::unique_ptr<TraceWriter>> open(const std::string& path);
     const std::string& path() const { return m_path; }
 
     // {"t":..,"kind":"log","level":..,"text":..}
@@ -34,6 +35,8 @@ public:
     static double seconds(std::int64_t t_us) { return static_cast<double>(t_us) / 1e6; }
 
 private:
+    explicit TraceWriter(const std::string& path);
+
     std::string m_path;
     std::ofstream m_out;
 };

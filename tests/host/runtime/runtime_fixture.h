@@ -6,6 +6,7 @@
 #include "platform/log.h"
 #include "platform/registry.h"
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,10 @@ public:
     static platform::TypeInfo type_info();
 };
 
-inline void register_probe(platform::TypeRegistry& registry) { registry.add(Probe::type_info()); }
+inline void register_probe(platform::TypeRegistry& registry)
+{
+    if (auto added = registry.add(Probe::type_info()); !added)
+        throw std::logic_error(added.error());
+}
 
 } // namespace runtime_test

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -117,7 +119,7 @@ TEST_F(RuntimeTest, HideThenShowInOneClickCallsShownAgainAndEndsRoutines)
     EXPECT_EQ(1, Probe::locals_alive);
     Probe::journal.clear();
 
-    runtime.click("main/button");
+    ASSERT_TRUE(runtime.click("main/button"));
 
     EXPECT_EQ((std::vector<std::string>{"screen:show", "inner:show"}), Probe::journal);
     EXPECT_EQ(0, Probe::locals_alive) << "ending a routine destroys its frame";
@@ -170,7 +172,7 @@ TEST_F(RuntimeTest, AMissingReferenceLogsOneErrorAndLaterWorkGoesOn)
     ASSERT_TRUE(runtime.load_scene_text(kScene, "scene.json"));
     runtime.frame();
     Probe::journal.clear();
-    runtime.click("main/broken");
+    ASSERT_TRUE(runtime.click("main/broken")) << "a failing call is contained; the press counts";
     ASSERT_EQ(1u, log.errors());
     EXPECT_EQ("test::Probe.UseTarget failed at main/later: reference test::Probe.target is not set",
               log.lines.back().text);
@@ -194,6 +196,53 @@ TEST_F(RuntimeTest, AnErrorInARoutineStepEndsOnlyThatRoutine)
     ASSERT_EQ(1u, log.errors());
     EXPECT_EQ("routine of test::Probe at main failed: disk on fire", log.lines.back().text);
     EXPECT_EQ(0u, runtime.routine_count());
+}
+
+TEST_F(RuntimeTest, ASceneListThatCannotBeReadIsRefusedOnOneLineAndTheListBeforeItStays)
+{
+    const std::string dir = ::testing::TempDir() + "scene_lists";
+    std::filesystem::create_directories(dir);
+    auto list = [&](const std::string& name, const char* text) {
+        if (text)
+            std::ofstream(dir + "/" + name) << text;
+        return dir + "/" + name;
+    };
+    ASSERT_TRUE(runtime.load_scene_list(list("good.json", R"({"scenes": {"0": "a.json", "7": "sub/b.json"}})")));
+    const std::map<int, std::string> good{{0, dir + "/a.json"}, {7, dir + "/sub/b.json"}};
+    EXPECT_EQ(good, runtime.scene_list());
+
+    struct Case {
+        const char* name;
+        const char* text; // null: no such file
+        std::string line; // the whole line, or how it starts (ends in ": ")
+    };
+    const auto broken = [&](const char* name) { return "the scene list " + dir + "/" + name + " is broken: "; };
+    const Case cases[] = {
+        {"missing.json", nullptr, "cannot read the scene list " + dir + "/missing.json"},
+        {"cut.json", R"({"scenes": )", broken("cut.json")},
+        {"other.json", R"({"files": {}})", broken("other.json")},
+        {"named.json", R"({"scenes": {"main": "a.json"}})",
+         broken("named.json") + "scene index \"main\" is not a whole number"},
+        {"negative.json", R"({"scenes": {"-1": "a.json"}})",
+         broken("negative.json") + "scene index \"-1\" is not a whole number"},
+        {"huge.json", R"({"scenes": {"99999999999": "a.json"}})",
+         broken("huge.json") + "scene index \"99999999999\" is not a whole number"},
+        {"blank.json", R"({"scenes": {"": "a.json"}})", broken("blank.json") + "scene index \"\" is not a whole number"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.lines.clear();
+        auto loaded = runtime.load_scene_list(list(c.name, c.text));
+        ASSERT_FALSE(loaded);
+        ASSERT_EQ(1u, log.lines.size());
+        EXPECT_EQ(platform::LogLevel::error, log.lines[0].level);
+        EXPECT_EQ(loaded.error(), log.lines[0].text);
+        if (c.line.ends_with(": "))
+            EXPECT_EQ(0u, loaded.error().rfind(c.line, 0)) << loaded.error();
+        else
+            EXPECT_EQ(c.line, loaded.error());
+        EXPECT_EQ(good, runtime.scene_list());
+    }
 }
 
 TEST_F(RuntimeTest, SceneLoadIsPerformedAtTheEndOfTheFrameAndDestroysOnlyCreatedComponents)
@@ -242,13 +291,16 @@ TEST_F(RuntimeTest, PauseReachesEveryCreatedComponent)
 TEST_F(RuntimeTest, ClickRefusesMissingHiddenAndNonButtonNodes)
 {
     ASSERT_TRUE(runtime.load_scene_text(kScene, "scene.json"));
-    std::string why;
-    EXPECT_FALSE(runtime.click("main/nothing", &why));
-    EXPECT_EQ("no node at main/nothing", why);
-    EXPECT_FALSE(runtime.click("main/later", &why));
-    EXPECT_EQ("main/later is not shown", why);
-    EXPECT_FALSE(runtime.click("main/screen", &why));
-    EXPECT_EQ("main/screen is not a button", why);
+    struct Case {
+        const char* path;
+        const char* why;
+    };
+    for (const auto& c : {Case{"main/nothing", "no node at main/nothing"}, Case{"main/later", "main/later is not shown"},
+                          Case{"main/screen", "main/screen is not a button"}}) {
+        auto clicked = runtime.click(c.path);
+        ASSERT_FALSE(clicked) << c.path;
+        EXPECT_EQ(c.why, clicked.error());
+    }
 }
 
 TEST_F(RuntimeTest, BackKeyAndPointerAreDownForOneFrameOnly)

@@ -130,9 +130,10 @@ TEST(SceneLoader, FillsFieldsPartsAndCalls)
     EXPECT_DOUBLE_EQ(2.5, probe->speed);
     // y grows upward in local positions; the file's rectangles go downward.
     EXPECT_EQ((platform::Vec3{10, -20, 0}), runtime.find_node("main/title")->local_position());
-    runtime.click("main/go");
+    ASSERT_TRUE(runtime.click("main/go"));
     EXPECT_EQ(7, probe->count);
-    EXPECT_EQ("main:test::Probe.SetCount(7)", runtime.find_node("main/go")->button_part()->calls[0].text());
+    EXPECT_EQ("main:test::Probe.SetCount(7)",
+              runtime.find_node("main/go")->part<host::ButtonPart>()->calls[0].text());
 }
 
 TEST(SceneLoader, NodesNestAsDeepAsTheLimitAndNoDeeperHoweverDeepTheFile)
@@ -154,7 +155,7 @@ TEST(SceneLoader, NodesNestAsDeepAsTheLimitAndNoDeeperHoweverDeepTheFile)
         SCOPED_TRACE(c.nodes);
         ASSERT_TRUE(runtime.load_scene_text(R"({"name": "good"})", "good.json", 3));
         log.lines.clear();
-        EXPECT_EQ(c.loads, runtime.load_scene_text(chain(c.nodes - 1), "deep.json", 4));
+        EXPECT_EQ(c.loads, runtime.load_scene_text(chain(c.nodes - 1), "deep.json", 4).ok());
         if (c.loads) {
             EXPECT_TRUE(log.lines.empty()) << log.lines[0].text;
             EXPECT_EQ(4, runtime.scene_index());

@@ -56,10 +56,9 @@ struct Recorder {
 
 AdProfile profile(std::string_view text)
 {
-    AdProfile p;
-    std::string error;
-    EXPECT_TRUE(AdProfile::parse(text, p, error)) << error;
-    return p;
+    auto parsed = AdProfile::parse(text);
+    EXPECT_TRUE(parsed) << parsed.error();
+    return parsed ? *parsed : AdProfile{};
 }
 
 // A network on a virtual clock that the test moves frame by frame.
@@ -316,19 +315,24 @@ TEST(AdProfile, ParsesNamesAndKeyValueLists)
         {"", false, 0, 0, 0, false, false, false, false},
         {"loud", false, 0, 0, 0, false, false, false, false},
         {"latency=-1", false, 0, 0, 0, false, false, false, false},
+        // No number, part of one, more than an hour, too small to hold.
+        {"latency=", false, 0, 0, 0, false, false, false, false},
+        {"length=2s", false, 0, 0, 0, false, false, false, false},
+        {"length=3600.5", false, 0, 0, 0, false, false, false, false},
+        {"startup=1e-400", false, 0, 0, 0, false, false, false, false},
         {"fill=maybe", false, 0, 0, 0, false, false, false, false},
         {"speed=3", false, 0, 0, 0, false, false, false, false},
         {"fill=no,instant", false, 0, 0, 0, false, false, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        AdProfile p;
-        std::string error;
-        ASSERT_EQ(AdProfile::parse(c.text, p, error), c.ok) << error;
+        auto parsed = AdProfile::parse(c.text);
+        ASSERT_EQ(parsed.ok(), c.ok) << (parsed ? "" : parsed.error());
         if (!c.ok) {
-            EXPECT_FALSE(error.empty());
+            EXPECT_FALSE(parsed.error().empty());
             continue;
         }
+        const AdProfile& p = *parsed;
         EXPECT_EQ(p.startup_delay_us, c.startup_us);
         EXPECT_EQ(p.load_latency_us, c.latency_us);
         EXPECT_EQ(p.ad_length_us, c.length_us);

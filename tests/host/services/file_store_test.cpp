@@ -95,13 +95,13 @@ protected:
 TEST_F(FolderGalleryTest, SavesIntoTheAlbumCreatingItAndRecordsTheSave)
 {
     auto result = m_gallery.save_image(to_bytes("png bytes"), "Skin Album", "ddd (3).png");
-    EXPECT_TRUE(result.saved) << result.reason;
+    EXPECT_TRUE(result) << result.error();
     EXPECT_EQ(read_file(m_dir / "Skin Album/ddd (3).png"), "png bytes");
     EXPECT_TRUE(m_events.has("gallery-save", "Skin Album/ddd (3).png"));
 
     // A name that only starts with a dot is a plain file name.
     result = m_gallery.save_image(to_bytes("again"), "Skin Album", ".png");
-    EXPECT_TRUE(result.saved) << result.reason;
+    EXPECT_TRUE(result) << result.error();
     EXPECT_EQ(read_file(m_dir / "Skin Album/.png"), "again");
 }
 
@@ -127,8 +127,8 @@ TEST_F(FolderGalleryTest, RefusesNamesThatWouldLeaveTheAlbum)
         SCOPED_TRACE(std::string(c.album) + " | " + c.name);
         m_events.clear();
         auto result = m_gallery.save_image(to_bytes("x"), c.album, c.name);
-        EXPECT_FALSE(result.saved);
-        EXPECT_NE(result.reason.find(c.reason_part), std::string::npos) << result.reason;
+        ASSERT_FALSE(result);
+        EXPECT_NE(result.error().find(c.reason_part), std::string::npos) << result.error();
         EXPECT_TRUE(m_events.has("gallery-refused", c.name));
         EXPECT_FALSE(m_events.has("gallery-save"));
     }
@@ -141,8 +141,8 @@ TEST_F(FolderGalleryTest, AWriteFailureIsReturnedAsTheReason)
 {
     test::write_file(m_dir / "Skins", "a file where the album would be");
     auto result = m_gallery.save_image(to_bytes("x"), "Skins", "a.png");
-    EXPECT_FALSE(result.saved);
-    EXPECT_NE(result.reason.find("Skins"), std::string::npos) << result.reason;
+    ASSERT_FALSE(result);
+    EXPECT_NE(result.error().find("Skins"), std::string::npos) << result.error();
     EXPECT_TRUE(m_events.has("gallery-refused", "a.png"));
 }
 

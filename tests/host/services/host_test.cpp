@@ -1,5 +1,6 @@
 #include "host/host.h"
 
+#include "support/host_settings.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -9,18 +10,7 @@
 
 namespace {
 
-host::Settings settings_in(const test::TempDir& dir)
-{
-    host::Settings s;
-    s.assets_dir = dir / "assets";
-    s.data_dir = dir / "data";
-    s.gallery_dir = dir / "gallery";
-    s.ads_profile = "instant";
-    s.opener = host::OpenerMode::record;
-    std::filesystem::create_directories(s.assets_dir);
-    std::filesystem::create_directories(s.data_dir);
-    return s;
-}
+using test::host_settings_in;
 
 std::vector<nlohmann::json> read_trace(const std::string& path)
 {
@@ -36,7 +26,9 @@ TEST(Host, IsTheInstalledPlatformAndLogWhileItLives)
     test::TempDir dir;
     platform::TypeRegistry registry;
     {
-        host::Host h(settings_in(dir), registry);
+        auto created = host::Host::create(host_settings_in(dir), registry);
+        ASSERT_TRUE(created) << created.error();
+        host::Host& h = **created;
         EXPECT_EQ(&platform::services(), &h.platform());
         EXPECT_EQ(platform::log_sink(), &h.log_hub());
         EXPECT_EQ(platform::services().app().asset_folder(), dir / "assets");
@@ -50,14 +42,31 @@ TEST(Host, IsTheInstalledPlatformAndLogWhileItLives)
     EXPECT_EQ(platform::log_sink(), nullptr);
 }
 
+TEST(Host, ASecondHostHandsThePlatformBackToTheFirstWhenItEnds)
+{
+    test::TempDir dir;
+    platform::TypeRegistry registry;
+    auto outer = host::Host::create(host_settings_in(dir), registry);
+    ASSERT_TRUE(outer) << outer.error();
+    {
+        auto inner = host::Host::create(host_settings_in(dir), registry);
+        ASSERT_TRUE(inner) << inner.error();
+        EXPECT_EQ(&platform::services(), &(*inner)->platform());
+    }
+    EXPECT_EQ(&platform::services(), &(*outer)->platform());
+    EXPECT_EQ(platform::log_sink(), &(*outer)->log_hub());
+}
+
 TEST(Host, TheTraceHoldsLogLinesAndHostEventsWithVirtualTime)
 {
     test::TempDir dir;
     platform::TypeRegistry registry;
-    auto settings = settings_in(dir);
+    auto settings = host_settings_in(dir);
     settings.trace_file = dir / "trace.jsonl";
     {
-        host::Host h(settings, registry);
+        auto created = host::Host::create(settings, registry);
+        ASSERT_TRUE(created) << created.error();
+        host::Host& h = **created;
         ASSERT_TRUE(h.runtime().load_scene_text(R"({"name": "main"})", "main.json", 4));
         h.runtime().run_frames(30);
         platform::log_message("  blanks kept  ");
@@ -81,7 +90,9 @@ TEST(Host, FetchesAndAdEventsAreDeliveredByTheFrameLoop)
 {
     test::TempDir dir;
     platform::TypeRegistry registry;
-    host::Host h(settings_in(dir), registry);
+    auto created = host::Host::create(host_settings_in(dir), registry);
+    ASSERT_TRUE(created) << created.error();
+    host::Host& h = **created;
     test::write_file(dir / "assets/a b.png", "png");
     auto& services = platform::services();
     auto fetch = services.fetcher().create_get(services.files().join(services.app().asset_folder(), "a b.png"));
@@ -104,12 +115,16 @@ TEST(Host, RefusesSettingsItCannotServe)
 {
     test::TempDir dir;
     platform::TypeRegistry registry;
-    auto bad_ads = settings_in(dir);
+    auto bad_ads = host_settings_in(dir);
     bad_ads.ads_profile = "loud";
-    EXPECT_THROW(host::Host(bad_ads, registry), host::HostError);
-    auto bad_trace = settings_in(dir);
+    auto refused = host::Host::create(bad_ads, registry);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().rfind("--ads loud: unknown ads profile", 0), 0u) << refused.error();
+    auto bad_trace = host_settings_in(dir);
     bad_trace.trace_file = dir / "no/such/folder/trace.jsonl";
-    EXPECT_THROW(host::Host(bad_trace, registry), host::HostError);
+    refused = host::Host::create(bad_trace, registry);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), "cannot write the trace file " + bad_trace.trace_file);
     EXPECT_THROW(platform::services(), std::logic_error);
 }
 

@@ -4,6 +4,7 @@
 #include "host/host.h"
 #include "host/services/journal.h"
 
+#include "support/host_settings.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -79,12 +80,7 @@ TEST(Journal, ABoundedHostKeepsTheRecentEntriesAndTheTraceGetsThemAll)
         const bool bounded = mode == host::JournalMode::bounded;
         SCOPED_TRACE(bounded ? "bounded" : "unbounded");
         test::TempDir dir;
-        host::Settings s;
-        s.assets_dir = dir / "assets";
-        s.data_dir = dir / "data";
-        s.gallery_dir = dir / "gallery";
-        s.ads_profile = "instant";
-        s.opener = host::OpenerMode::record;
+        host::Settings s = test::host_settings_in(dir);
         s.trace_file = dir / "trace.jsonl";
         host::HostOptions options;
         options.journals = mode;
@@ -92,7 +88,9 @@ TEST(Journal, ABoundedHostKeepsTheRecentEntriesAndTheTraceGetsThemAll)
         platform::TypeRegistry registry;
         std::size_t heard = 0;
         {
-            host::Host h(s, registry, options);
+            auto created = host::Host::create(s, registry, options);
+            ASSERT_TRUE(created) << created.error();
+            host::Host& h = **created;
             const int listener = h.events().add_listener([&](const host::HostEvent&) { ++heard; });
             for (int i = 0; i < written; ++i) {
                 platform::log_message("line " + std::to_string(i));
