@@ -44,9 +44,8 @@ std::string big_scene()
         nlohmann::json screen = {{"name", "s" + std::to_string(s)}, {"children", nlohmann::json::array()}};
         ++node;
         for (int i = 0; i < 49; ++i, ++node) {
-            nlohmann::json n = {{"name", "n" + std::to_string(i)},
-                                {"rect", {0, i * 10, 100, 10}},
-                                {"label", {{"text", "item"}}}};
+            nlohmann::json n = {
+                {"name", "n" + std::to_string(i)}, {"rect", {0, i * 10, 100, 10}}, {"label", {{"text", "item"}}}};
             if (node % 10 == 0)
                 n["components"] = {{{"type", "bench::Idle"}}};
             screen["children"].push_back(n);

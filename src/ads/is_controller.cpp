@@ -16,10 +16,7 @@ platform::AdEvents& events() { return network().events(); }
 // Absent records log the prefix alone, its trailing blank kept.
 std::string info_text(const platform::AdInfo* info) { return info ? info->text() : std::string(); }
 
-std::string error_text(const platform::AdError& error)
-{
-    return std::to_string(error.code) + " " + error.description;
-}
+std::string error_text(const platform::AdError& error) { return std::to_string(error.code) + " " + error.description; }
 
 } // namespace
 
@@ -100,8 +97,8 @@ void ISController::Initialize()
     if (appKey.empty())
         appKey = platform::services().app().ad_key();
     Handlers::change(*this, EventGroup::sdk, Handlers::Change::subscribe);
-    network().init(appKey, {platform::AdUnit::interstitial, platform::AdUnit::banner,
-                            platform::AdUnit::rewarded_video});
+    network().init(appKey,
+                   {platform::AdUnit::interstitial, platform::AdUnit::banner, platform::AdUnit::rewarded_video});
     InitializeBanner();
     InitializeInterstitial();
     InitializeRewarded();
@@ -124,10 +121,7 @@ void ISController::InitializeBanner()
     Handlers::change(*this, EventGroup::banner, Handlers::Change::subscribe);
 }
 
-void ISController::UnsubscribeBanner()
-{
-    Handlers::change(*this, EventGroup::banner, Handlers::Change::unsubscribe);
-}
+void ISController::UnsubscribeBanner() { Handlers::change(*this, EventGroup::banner, Handlers::Change::unsubscribe); }
 
 void ISController::ShowBanner() { network().display_banner(); }
 void ISController::HideBanner() { network().hide_banner(); }

@@ -109,9 +109,7 @@ void Controller::LoadScene(platform::Ref<platform::UiNode> scene)
 platform::StepRoutine Controller::loadScene(platform::Ref<platform::UiNode> sc)
 {
     const std::uint64_t generation = m_switch_generation;
-    auto closed = platform::wait_until([generation] {
-        return interIsShow || generation != m_switch_generation;
-    });
+    auto closed = platform::wait_until([generation] { return interIsShow || generation != m_switch_generation; });
     co_await closed;
     // A later switch was made while this one waited for its interstitial.
     if (generation != m_switch_generation)

@@ -22,8 +22,7 @@ void Select1024::on_show()
         c1024->node().set_shown(true);
         c1_1024->node().set_shown(true);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

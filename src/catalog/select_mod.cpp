@@ -7,10 +7,7 @@ namespace Tarnowick::Ads {
 std::int32_t SelectMod::MOD = 0;
 std::int32_t SelectMod::SKIN = 0;
 
-void SelectMod::on_first_run()
-{
-    MOD = 1;
-}
+void SelectMod::on_first_run() { MOD = 1; }
 
 void SelectMod::mod1() { MOD = 1; }
 void SelectMod::mod2() { MOD = 2; }

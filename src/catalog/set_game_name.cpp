@@ -38,10 +38,7 @@ void SetGameName::paint(std::string_view button_color, std::string_view title_co
     paint_step(title_color, Title2);
 }
 
-void SetGameName::on_first_run()
-{
-    paint(quorbelinth::get("ButtonColor"), quorbelinth::get("TextTitleColor"));
-}
+void SetGameName::on_first_run() { paint(quorbelinth::get("ButtonColor"), quorbelinth::get("TextTitleColor")); }
 
 platform::TypeInfo SetGameName::type_info()
 {

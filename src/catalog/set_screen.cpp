@@ -28,8 +28,7 @@ void SetScreen::on_show()
         two2->node().set_shown(true);
         three2->node().set_shown(true);
         break;
-    default:
-        break;
+    default: break;
     }
     platform::log_message(std::to_string(SelectMod::MOD));
 }

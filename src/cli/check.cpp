@@ -106,10 +106,7 @@ platform::Result<ZipEntries> read_zip(const std::string& bytes)
     return out;
 }
 
-CheckLine line(bool ok, std::string what, std::string detail = {})
-{
-    return {ok, std::move(what), std::move(detail)};
-}
+CheckLine line(bool ok, std::string what, std::string detail = {}) { return {ok, std::move(what), std::move(detail)}; }
 
 std::string join(const std::vector<std::string>& items)
 {
@@ -146,7 +143,8 @@ void check_scenes(const host::Settings& settings, const platform::TypeRegistry& 
             const auto& read = app.scene_list_status();
             out.push_back(line(false, "scene list " + list.string(), read ? "lists no scene" : read.error()));
         } else {
-            out.push_back(line(true, "scene list " + list.string() + " (" + std::to_string(scenes.size()) + " scenes)"));
+            out.push_back(
+                line(true, "scene list " + list.string() + " (" + std::to_string(scenes.size()) + " scenes)"));
         }
         for (const auto& [index, file] : scenes) {
             const std::string what = "scene " + std::to_string(index) + " " + fs::path(file).filename().string();
@@ -446,7 +444,8 @@ std::vector<CheckLine> check_app(const host::Settings& settings, const platform:
     // Skin5 and Skin6 name the same file: check it once, under both keys.
     std::vector<std::pair<std::string, std::string>> skin_keys; // name, keys; in catalogue order
     for (const auto& item : skins) {
-        auto same = std::find_if(skin_keys.begin(), skin_keys.end(), [&](const auto& s) { return s.first == item.name; });
+        auto same =
+            std::find_if(skin_keys.begin(), skin_keys.end(), [&](const auto& s) { return s.first == item.name; });
         if (same == skin_keys.end())
             skin_keys.emplace_back(item.name, item.key);
         else

@@ -54,8 +54,8 @@ platform::Status scene_folder_usable(const std::string& dir)
     if (::stat(list.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return cannot_be_used("scene folder", dir, "it holds no scenes.json");
     if (::access(list.c_str(), R_OK) != 0)
-        return cannot_be_used("scene folder", dir, std::string("its scenes.json cannot be read (") +
-                                                       std::strerror(errno) + ")");
+        return cannot_be_used("scene folder", dir,
+                              std::string("its scenes.json cannot be read (") + std::strerror(errno) + ")");
     return {};
 }
 

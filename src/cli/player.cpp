@@ -101,9 +101,7 @@ PlayResult ScriptPlayer::run(const Script& script, const ScriptCommand& command)
     auto& runtime = m_host.runtime();
     const std::string where = script.file + ":" + std::to_string(command.line) + ": ";
     const PlayResult passed;
-    auto script_error = [&](const std::string& why) {
-        return PlayResult{PlayStatus::script_error, where + why};
-    };
+    auto script_error = [&](const std::string& why) { return PlayResult{PlayStatus::script_error, where + why}; };
     auto failed = [&](const std::string& why) {
         return PlayResult{PlayStatus::expectation_failed, where + command.source + ": " + why};
     };
@@ -202,8 +200,8 @@ PlayResult ScriptPlayer::run(const Script& script, const ScriptCommand& command)
             },
             [&](const cmd::ExpectFile& c) {
                 const auto& settings = m_host.settings();
-                auto file =
-                    std::filesystem::path(c.root == FileRoot::data ? settings.data_dir : settings.gallery_dir) / c.name;
+                auto file = std::filesystem::path(c.root == FileRoot::data ? settings.data_dir : settings.gallery_dir) /
+                            c.name;
                 std::error_code ec;
                 if (!std::filesystem::is_regular_file(file, ec))
                     return failed("there is no file " + file.string());
@@ -293,16 +291,15 @@ PlayOutcome play_script(const host::Settings& settings, const platform::TypeRegi
         // run ends on the list it left, which names no scene.
         const auto& scenes = app.runtime().scene_list();
         if (scenes.empty())
-            return stop(ExitStatus::could_not_start, "the scene folder " + settings.scenes_dir +
-                                                         " cannot be used: its scenes.json names no scene");
+            return stop(ExitStatus::could_not_start,
+                        "the scene folder " + settings.scenes_dir + " cannot be used: its scenes.json names no scene");
         if (!scenes.count(settings.first_scene))
-            return stop(ExitStatus::usage_error, "--scene " + std::to_string(settings.first_scene) +
-                                                     ": the scene list names no such scene");
+            return stop(ExitStatus::usage_error,
+                        "--scene " + std::to_string(settings.first_scene) + ": the scene list names no such scene");
         // Its refusal is on the log line before this one.
         if (!app.load_first_scene())
-            return stop(ExitStatus::could_not_start, "the first scene, " + std::to_string(settings.first_scene) +
-                                                         " (" + scenes.at(settings.first_scene) +
-                                                         "), could not be loaded");
+            return stop(ExitStatus::could_not_start, "the first scene, " + std::to_string(settings.first_scene) + " (" +
+                                                         scenes.at(settings.first_scene) + "), could not be loaded");
         ScriptPlayer player(app, out);
         auto result = player.play(script);
         if (result.status != PlayStatus::passed)

@@ -42,8 +42,7 @@ constexpr Stop kStops[] = {
      "04-rating-prompt.png"},
     {"closing the rating prompt", "click main/rate/panel/x\nexpect hidden main/rate/panel\n", "05-catalogue.png"},
     {"an add-on's page", "click main/s2/cards/mod1\nframes 2\nexpect shown main/s3\n", "06-add-on.png"},
-    {"the reward gate before an installation", "click main/s3/install\nexpect shown main/s10\n",
-     "07-reward-gate.png"},
+    {"the reward gate before an installation", "click main/s3/install\nexpect shown main/s10\n", "07-reward-gate.png"},
     {"a rewarded video watched to the end, then the installation",
      "click main/s10/watch\nframes 2\nad finish\nframes 2\nexpect shown main/s7\nwait 2.5\n", "08-installing.png"},
     {"the installation done",
@@ -57,8 +56,7 @@ constexpr Stop kStops[] = {
     {"back to the catalogue through an interstitial", "click main/s8/done\nframes 2\n", "10-interstitial.png"},
     {"the skins", "wait 6\nexpect shown main/s2\nclick main/s2/skins\nexpect shown main/s4\n", "11-skins.png"},
     // The next change shows an interstitial again, once one has loaded.
-    {"a skin's page", "wait 2.5\nclick main/s4/tiles/skin3\nwait 6\nexpect shown main/s6\nframes 1\n",
-     "12-skin.png"},
+    {"a skin's page", "wait 2.5\nclick main/s4/tiles/skin3\nwait 6\nexpect shown main/s6\nframes 1\n", "12-skin.png"},
     // The notice is in the user's language, whichever that is.
     {"saving the skin to the gallery",
      "click main/s6/one2/save\nframes 2\nad finish\nframes 3\n"
@@ -142,8 +140,7 @@ int run_tour(host::Settings settings, const platform::TypeRegistry& registry, st
     // them all, so it is refused rather than quietly overridden.
     if (settings.first_scene != 0)
         return fail(ExitStatus::usage_error, "the tour always starts at scene 0: --scene " +
-                                                 std::to_string(settings.first_scene) +
-                                                 " is for play and the window");
+                                                 std::to_string(settings.first_scene) + " is for play and the window");
     // Before the tour makes a folder of its own.
     if (auto usable = folders_usable(settings); !usable)
         return fail(ExitStatus::could_not_start, usable.error());

@@ -22,7 +22,8 @@ PressTarget press_target(host::Host& host, float x, float y)
     auto& ads = host.ads();
     target.ad = ads.showing();
     if (target.ad != host::ShowingAd::none) {
-        target.taker = ad_layout::close_button().contains(x, y) ? PressTaker::ad_close_button : PressTaker::fullscreen_ad;
+        target.taker = ad_layout::close_button().contains(x, y) ? PressTaker::ad_close_button
+                                                                : PressTaker::fullscreen_ad;
         return target;
     }
     // The banner lies over the scene: what is under it cannot be reached.
@@ -41,10 +42,8 @@ std::string taker_name(const PressTarget& target)
     case PressTaker::fullscreen_ad:
     case PressTaker::ad_close_button:
         return target.ad == host::ShowingAd::rewarded ? "the rewarded video" : "the interstitial";
-    case PressTaker::banner:
-        return "the banner";
-    case PressTaker::scene:
-        break;
+    case PressTaker::banner: return "the banner";
+    case PressTaker::scene: break;
     }
     if (target.hit.button)
         return target.hit.button->path();

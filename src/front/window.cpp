@@ -131,9 +131,7 @@ Loop handle_events(WindowLoop& loop)
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
         switch (ev.type) {
-        case SDL_QUIT:
-            next = Loop::stop;
-            break;
+        case SDL_QUIT: next = Loop::stop; break;
         case SDL_WINDOWEVENT:
             switch (ev.window.event) {
             case SDL_WINDOWEVENT_MINIMIZED:
@@ -152,11 +150,8 @@ Loop handle_events(WindowLoop& loop)
                     runtime.set_paused(false);
                 }
                 break;
-            case SDL_WINDOWEVENT_FOCUS_LOST:
-                input.cancel();
-                break;
-            default:
-                break;
+            case SDL_WINDOWEVENT_FOCUS_LOST: input.cancel(); break;
+            default: break;
             }
             break;
         case SDL_KEYDOWN:
@@ -178,8 +173,7 @@ Loop handle_events(WindowLoop& loop)
                 input.pointer_up(view.to_canvas_x(static_cast<float>(ev.button.x)),
                                  view.to_canvas_y(static_cast<float>(ev.button.y)));
             break;
-        default:
-            break;
+        default: break;
         }
     }
     return next;
@@ -219,8 +213,8 @@ DisplayAvailability display_available()
         const char* current = SDL_GetCurrentVideoDriver();
         if (video.ok() && current && driver == current)
             return {true, {}};
-        const std::string why =
-            !video.ok() ? video.error() : "SDL chose the driver " + std::string(current ? current : "(none)");
+        const std::string why = !video.ok() ? video.error()
+                                            : "SDL chose the driver " + std::string(current ? current : "(none)");
         reasons += (reasons.empty() ? "" : "; ") + display_name(driver) + " cannot be opened: " + why;
     }
     return {false, reasons};

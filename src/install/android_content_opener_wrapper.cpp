@@ -44,9 +44,8 @@ platform::JavaRef AndroidContentOpenerWrapper::Context()
             if (const auto* ref = std::get_if<platform::JavaRef>(&value))
                 activity = *ref;
             if (!activity)
-                throw platform::JavaError("no current activity in " +
-                                          std::string(platform::java_names::player_class) + "." +
-                                          std::string(platform::java_names::player_activity_field));
+                throw platform::JavaError("no current activity in " + std::string(platform::java_names::player_class) +
+                                          "." + std::string(platform::java_names::player_activity_field));
         } catch (...) {
             java.release(player);
             throw;

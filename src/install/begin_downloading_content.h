@@ -23,8 +23,7 @@ enum class Opening { open, write_only };
 
 // A fresh, not yet started routine. Its one wait is the fetch; the address is
 // used unchanged (no escaping, blanks kept).
-platform::StepRoutine BeginDownloadingContent(std::string address, BodyHandler handler,
-                                              FailureHandler on_failure = {});
+platform::StepRoutine BeginDownloadingContent(std::string address, BodyHandler handler, FailureHandler on_failure = {});
 
 // Writes the body to the private data folder joined with `file_name`
 // (replacing an earlier copy as a whole), then, with Opening::open, hands the

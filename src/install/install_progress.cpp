@@ -5,10 +5,7 @@
 #include <cmath>
 #include <utility>
 
-std::string percent_text(float percent)
-{
-    return std::to_string(std::lround(static_cast<double>(percent))) + "%";
-}
+std::string percent_text(float percent) { return std::to_string(std::lround(static_cast<double>(percent))) + "%"; }
 
 std::string install_word(DisplayLanguage language)
 {

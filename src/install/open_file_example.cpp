@@ -17,15 +17,14 @@ void OpenFileExample::on_frame()
 platform::StepRoutine OpenFileExample::BeginDownloadingContent()
 {
     // The routine belongs to this component and ends before it goes.
-    return ::BeginDownloadingContent(
-        downloadURL, ExportHandler("frogGIF.gif", Opening::open, [this](std::string path) { LoadContent(std::move(path)); }));
+    return ::BeginDownloadingContent(downloadURL, ExportHandler("frogGIF.gif", Opening::open, [this](std::string path) {
+                                         LoadContent(std::move(path));
+                                     }));
 }
 
 void OpenFileExample::LoadContent(std::string path) { AndroidContentOpenerWrapper::OpenContent(path); }
 
 platform::TypeInfo OpenFileExample::type_info()
 {
-    return platform::TypeBuilder<OpenFileExample>("OpenFileExample")
-        .field("quad", &OpenFileExample::quad)
-        .build();
+    return platform::TypeBuilder<OpenFileExample>("OpenFileExample").field("quad", &OpenFileExample::quad).build();
 }

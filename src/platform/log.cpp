@@ -26,8 +26,8 @@ void log(LogLevel level, std::string_view text)
         g_sink->write(level, text);
         return;
     }
-    std::fprintf(stderr, "[%.*s] %.*s\n", static_cast<int>(to_string(level).size()),
-                 to_string(level).data(), static_cast<int>(text.size()), text.data());
+    std::fprintf(stderr, "[%.*s] %.*s\n", static_cast<int>(to_string(level).size()), to_string(level).data(),
+                 static_cast<int>(text.size()), text.data());
 }
 
 } // namespace platform

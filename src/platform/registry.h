@@ -126,12 +126,18 @@ namespace detail {
 template <class T>
 constexpr const char* target_name()
 {
-    if constexpr (std::is_same_v<T, UiNode>) return "UiNode";
-    else if constexpr (std::is_same_v<T, UiLabel>) return "UiLabel";
-    else if constexpr (std::is_same_v<T, UiImage>) return "UiImage";
-    else if constexpr (std::is_same_v<T, UiRawImage>) return "UiRawImage";
-    else if constexpr (std::is_same_v<T, UiButton>) return "UiButton";
-    else if constexpr (std::is_same_v<T, UiQuad>) return "UiQuad";
+    if constexpr (std::is_same_v<T, UiNode>)
+        return "UiNode";
+    else if constexpr (std::is_same_v<T, UiLabel>)
+        return "UiLabel";
+    else if constexpr (std::is_same_v<T, UiImage>)
+        return "UiImage";
+    else if constexpr (std::is_same_v<T, UiRawImage>)
+        return "UiRawImage";
+    else if constexpr (std::is_same_v<T, UiButton>)
+        return "UiButton";
+    else if constexpr (std::is_same_v<T, UiQuad>)
+        return "UiQuad";
     else {
         static_assert(std::is_base_of_v<Component, T>, "a reference names a UI type or a component");
         return "component";
@@ -143,12 +149,18 @@ Result<std::shared_ptr<T>> narrow(const SceneTarget& target)
 {
     const auto& node = target.node;
     std::shared_ptr<T> found;
-    if constexpr (std::is_same_v<T, UiNode>) found = node;
-    else if constexpr (std::is_same_v<T, UiLabel>) found = node->label();
-    else if constexpr (std::is_same_v<T, UiImage>) found = node->image();
-    else if constexpr (std::is_same_v<T, UiRawImage>) found = node->raw_image();
-    else if constexpr (std::is_same_v<T, UiButton>) found = node->button();
-    else if constexpr (std::is_same_v<T, UiQuad>) found = node->quad();
+    if constexpr (std::is_same_v<T, UiNode>)
+        found = node;
+    else if constexpr (std::is_same_v<T, UiLabel>)
+        found = node->label();
+    else if constexpr (std::is_same_v<T, UiImage>)
+        found = node->image();
+    else if constexpr (std::is_same_v<T, UiRawImage>)
+        found = node->raw_image();
+    else if constexpr (std::is_same_v<T, UiButton>)
+        found = node->button();
+    else if constexpr (std::is_same_v<T, UiQuad>)
+        found = node->quad();
     else {
         for (const auto& c : node->components()) {
             auto typed = std::dynamic_pointer_cast<T>(c);
@@ -158,9 +170,9 @@ Result<std::shared_ptr<T>> narrow(const SceneTarget& target)
             }
         }
         if (!found)
-            return error("node " + target.path + " has no component" +
-                         (target.component_type.empty() ? std::string(" of the field's type")
-                                                        : " " + target.component_type));
+            return error(
+                "node " + target.path + " has no component" +
+                (target.component_type.empty() ? std::string(" of the field's type") : " " + target.component_type));
         return found;
     }
     if (!found)
@@ -169,13 +181,15 @@ Result<std::shared_ptr<T>> narrow(const SceneTarget& target)
 }
 
 template <class>
-struct RefTraits : std::false_type {};
+struct RefTraits : std::false_type {
+};
 template <class T>
 struct RefTraits<Ref<T>> : std::true_type {
     using type = T;
 };
 template <class>
-struct RefListTraits : std::false_type {};
+struct RefListTraits : std::false_type {
+};
 template <class T>
 struct RefListTraits<RefList<T>> : std::true_type {
     using type = T;
@@ -308,10 +322,8 @@ public:
 
     TypeBuilder& operation(std::string name, void (C::*method)())
     {
-        m_info.operations.push_back(
-            {std::move(name), OperationArg::none, [method](Component& c, const OperationCall&) {
-                 (static_cast<C&>(c).*method)();
-             }});
+        m_info.operations.push_back({std::move(name), OperationArg::none,
+                                     [method](Component& c, const OperationCall&) { (static_cast<C&>(c).*method)(); }});
         return *this;
     }
     TypeBuilder& operation(std::string name, void (C::*method)(Ref<UiNode>))
@@ -325,9 +337,8 @@ public:
     TypeBuilder& operation(std::string name, void (C::*method)(int))
     {
         m_info.operations.push_back(
-            {std::move(name), OperationArg::integer, [method](Component& c, const OperationCall& call) {
-                 (static_cast<C&>(c).*method)(call.integer);
-             }});
+            {std::move(name), OperationArg::integer,
+             [method](Component& c, const OperationCall& call) { (static_cast<C&>(c).*method)(call.integer); }});
         return *this;
     }
 

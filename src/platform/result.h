@@ -25,12 +25,15 @@ class [[nodiscard]] Result {
 public:
     Result(T value) : m_state(std::in_place_index<0>, std::move(value)) {}
     // Anything a T is made from, so `return "text";` works for a Result<std::string>.
+    // clang-format 14 breaks a requires clause apart from its declaration.
+    // clang-format off
     template <class U>
-        requires(std::is_constructible_v<T, U &&> && !std::is_same_v<std::remove_cvref_t<U>, T> &&
+        requires(std::is_constructible_v<T, U&&> && !std::is_same_v<std::remove_cvref_t<U>, T> &&
                  !std::is_same_v<std::remove_cvref_t<U>, Error> && !std::is_same_v<std::remove_cvref_t<U>, Result>)
     Result(U&& value) : m_state(std::in_place_index<0>, std::forward<U>(value))
     {
     }
+    // clang-format on
     Result(Error error) : m_state(std::in_place_index<1>, std::move(error)) {}
 
     bool ok() const { return m_state.index() == 0; }

@@ -107,15 +107,9 @@ struct WaitAwaiter {
 detail::WaitAwaiter wait_seconds(double seconds);
 
 // Tested once per frame, without time limit.
-inline detail::WaitAwaiter wait_until(std::function<bool()> condition)
-{
-    return {ConditionWait{std::move(condition)}};
-}
+inline detail::WaitAwaiter wait_until(std::function<bool()> condition) { return {ConditionWait{std::move(condition)}}; }
 
 // Resumes once the fetch's completion has been seen at a frame boundary.
-inline detail::WaitAwaiter wait_for(const FetchRequest& fetch)
-{
-    return {FetchWait{&fetch}};
-}
+inline detail::WaitAwaiter wait_for(const FetchRequest& fetch) { return {FetchWait{&fetch}}; }
 
 } // namespace platform

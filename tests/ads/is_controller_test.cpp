@@ -92,8 +92,9 @@ TEST_F(AdController, InitializeStartsTheNetworkAndSubscribes22Handlers)
 
     // The banner answer was requested before its handlers existed; it still arrives.
     h->frames(2);
-    EXPECT_TRUE(h->logged("Banner is loaded {adUnit: banner, network: simulated, placement: DefaultBanner, "
-                          "revenue: 0.0015}"))
+    EXPECT_TRUE(
+        h->logged("Banner is loaded {adUnit: banner, network: simulated, placement: DefaultBanner, "
+                  "revenue: 0.0015}"))
         << h->log_text();
     EXPECT_TRUE(h->logged("SDK initialized"));
     EXPECT_EQ(loads("interstitial"), 2u) << "the network's start asks for one more";
@@ -113,7 +114,8 @@ TEST_F(AdController, TheApplicationKeyIsASetting)
     h.reset();
     h = std::make_unique<TestHost>();
     g_host = h.get();
-    load(R"({"name": "main", "components": [{"type": "Tarnowick::Ads::ISController", "fields": {"appKey": "fff000111"}}]})");
+    load(
+        R"({"name": "main", "components": [{"type": "Tarnowick::Ads::ISController", "fields": {"appKey": "fff000111"}}]})");
     isc().Initialize();
     EXPECT_EQ(h->events().values("ad-init"), std::vector<std::string>{"fff000111"});
 }
@@ -204,6 +206,7 @@ TEST_F(AdController, EachEventLogsItsLineThenReloadsThenRaisesItsList)
     const std::string info_text = info.text();
     const std::string banner_loaded = "Banner is loaded " + info_text;
     const std::string rewarded_failed = "Rewarded is failed to show because of " + error.text();
+    // clang-format off
     const Case cases[] = {
         {"banner loaded", [](auto& e) { e.banner_loaded.raise(&info); }, banner_loaded.c_str(), L::message, 0, nullptr},
         {"banner loaded, no record", [](auto& e) { e.banner_loaded.raise(nullptr); }, "Banner is loaded ", L::message, 0, nullptr},
@@ -229,6 +232,7 @@ TEST_F(AdController, EachEventLogsItsLineThenReloadsThenRaisesItsList)
         {"rewarded show failed", [](auto& e) { e.rewarded_show_failed.raise(&error); }, rewarded_failed.c_str(), L::warning, 0, "RewardedShowFailed"},
         {"rewarded show failed, no record", [](auto& e) { e.rewarded_show_failed.raise(nullptr); }, "Rewarded is failed to show because of ", L::warning, 0, "RewardedShowFailed"},
     };
+    // clang-format on
 
     load();
     isc().Initialize();

@@ -150,9 +150,11 @@ TEST(BackKey, TwoShownComponentsBothSwitchInTheSameFrameAndTheLastOneDecides)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         // Both sit outside the ten screens, on nodes that stay shown.
+        // clang-format off
         const std::string keys = R"(, {"name": "keys", "children": [
             {"name": "a", "components": [)" + back_key("main/s5", all_screens()) + R"(]},
             {"name": "b", "components": [)" + back_key("main/s6", c.second_hides) + "]}]}";
+        // clang-format on
         TestHost host;
         ASSERT_TRUE(host.load(scene(1, {}, keys))) << host.log_text();
         host.frames(1);
@@ -220,9 +222,11 @@ TEST(BackKey, OnASceneWithoutScreensLoadsTheSceneToReturnTo)
 
 TEST(BackKey, NotAdFromAButtonSwitchesOnEveryPlatform)
 {
+    // clang-format off
     const std::string panel = R"(, {"name": "panel",
         "components": [)" + back_key("main/s1", all_screens()) + R"(],
         "button": {"calls": [{"path": "main/panel", "type": "backAndroid1", "op": "NotAd", "node": "main/s7"}]}})";
+    // clang-format on
     TestHost host(on_platform(platform::PlatformKind::linux));
     ASSERT_TRUE(host.load(scene(2, {}, panel))) << host.log_text();
     host.frames(1);

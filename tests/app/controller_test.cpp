@@ -422,6 +422,7 @@ TEST_F(ScreenController, ARewardedCloseServesTheInstallationFirstThenTheLowestAr
     const std::string album = "Skins Minecraft/";
     const std::string skin1 = album + quorbelinth::get("Skin1"), skin2 = album + quorbelinth::get("Skin2"),
                       skin4 = album + quorbelinth::get("Skin4");
+    // clang-format off
     const Case cases[] = {
         {"installation pending beside a skin", true, false, false, true, false, false, "s7", {skin2},
          false, false, false, true, false, true},
@@ -436,6 +437,7 @@ TEST_F(ScreenController, ARewardedCloseServesTheInstallationFirstThenTheLowestAr
         {"all skins cleared first", false, true, true, true, true, true, "s9", {},
          false, false, false, false, false, false},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fresh_host();

@@ -27,10 +27,9 @@ std::string scene_text(const std::string& root, const std::string& components)
         return R"({"name": ")" + name + R"(", "button": {"calls": [{"path": ")" + root +
                R"(", "type": "load_notad", )" + call + "}]}}";
     };
-    return R"({"name": ")" + root + R"(", "components": [{"type": "load_notad"})" + components +
-           R"(], "children": [)" + loader("to0", R"("op": "LoadScene", "int": 0)") + ", " +
-           loader("to1", R"("op": "LoadScene", "int": 1)") + ", " +
-           loader("to7", R"("op": "LoadScene", "int": 7)") + ", " + loader("quit", R"("op": "Exit")") +
+    return R"({"name": ")" + root + R"(", "components": [{"type": "load_notad"})" + components + R"(], "children": [)" +
+           loader("to0", R"("op": "LoadScene", "int": 0)") + ", " + loader("to1", R"("op": "LoadScene", "int": 1)") +
+           ", " + loader("to7", R"("op": "LoadScene", "int": 7)") + ", " + loader("quit", R"("op": "Exit")") +
            R"(, {"name": "name", "label": {"text": ""}}, {"name": "bar", "image": {"fill": 0}}]})";
 }
 

@@ -58,8 +58,8 @@ constexpr const char* kScene = R"({
   ]
 })";
 
-const std::vector<std::string> screenshot_images = {"one", "one1", "one2", "two", "two1", "two2",
-                                                    "three", "three1", "three2"};
+const std::vector<std::string> screenshot_images = {"one",  "one1",  "one2",   "two",   "two1",
+                                                    "two2", "three", "three1", "three2"};
 const std::vector<std::string> pair_images = {"a1024", "b1024", "c1024", "a1_1024", "b1_1024", "c1_1024"};
 const std::vector<std::string> skin_images = {"one", "one1", "one2", "one3"};
 

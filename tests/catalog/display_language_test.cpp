@@ -13,11 +13,10 @@ struct LanguageCase {
 };
 
 const LanguageCase language_cases[] = {
-    {"ru", DisplayLanguage::Russian},    {"es", DisplayLanguage::Spanish},
-    {"pt", DisplayLanguage::Portuguese}, {"ar", DisplayLanguage::Arabic},
-    {"en", DisplayLanguage::English},    {"de", DisplayLanguage::English},
-    {"fr", DisplayLanguage::English},    {"uk", DisplayLanguage::English},
-    {"xx", DisplayLanguage::English},    {"", DisplayLanguage::English},
+    {"ru", DisplayLanguage::Russian}, {"es", DisplayLanguage::Spanish}, {"pt", DisplayLanguage::Portuguese},
+    {"ar", DisplayLanguage::Arabic},  {"en", DisplayLanguage::English}, {"de", DisplayLanguage::English},
+    {"fr", DisplayLanguage::English}, {"uk", DisplayLanguage::English}, {"xx", DisplayLanguage::English},
+    {"", DisplayLanguage::English},
 };
 
 } // namespace

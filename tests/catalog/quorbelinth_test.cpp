@@ -43,9 +43,9 @@ std::string about(const std::string& word, int mod, bool second)
 
 TEST(Catalogue, HoldsSixtyFourValuesInTheDeclaredOrder)
 {
-    std::vector<std::string> expected = {"ButtonColor", "TextButtonColor", "TextTitleColor", "ColorProgressBar",
-                                         "AccountName", "ModName1",        "ModName2",       "ModName3",
-                                         "TESTADS"};
+    std::vector<std::string> expected = {"ButtonColor",      "TextButtonColor", "TextTitleColor",
+                                         "ColorProgressBar", "AccountName",     "ModName1",
+                                         "ModName2",         "ModName3",        "TESTADS"};
     for (int mod = 1; mod <= 3; ++mod)
         for (const char* suffix : {"EN", "RU", "ESP", "POR", "ARA"})
             expected.push_back("ModName" + std::to_string(mod) + suffix);

@@ -55,20 +55,21 @@ TEST_F(Scroller, OneDragEventMovesOneStepByItsSignWithinTheLimits)
         float text_moved;
     };
     const Case cases[] = {
-        {0, 0, 1, 7, 20},          // up
-        {0, 0, 400, 7, 20},        // the size of the movement does not matter
-        {0, 0, -1, -7, -20},       // down
-        {0, 30, 0, -7, -20},       // purely sideways counts as downward
-        {0, 0, 0, -7, -20},        // no movement at all, likewise
-        {299, 0, 1, 306, 20},      // tested before the step: may pass the upper limit
-        {300, 0, 1, 300, 0},       // at the upper limit exactly: no move up
-        {300, 0, -1, 293, -20},    // but down is fine
-        {-249, 0, -1, -256, -20},  // may pass the lower limit
-        {-250, 0, -1, -250, 0},    // at the lower limit exactly: no move down
-        {-250, 0, 1, -243, 20},    // but up is fine
+        {0, 0, 1, 7, 20},         // up
+        {0, 0, 400, 7, 20},       // the size of the movement does not matter
+        {0, 0, -1, -7, -20},      // down
+        {0, 30, 0, -7, -20},      // purely sideways counts as downward
+        {0, 0, 0, -7, -20},       // no movement at all, likewise
+        {299, 0, 1, 306, 20},     // tested before the step: may pass the upper limit
+        {300, 0, 1, 300, 0},      // at the upper limit exactly: no move up
+        {300, 0, -1, 293, -20},   // but down is fine
+        {-249, 0, -1, -256, -20}, // may pass the lower limit
+        {-250, 0, -1, -250, 0},   // at the lower limit exactly: no move down
+        {-250, 0, 1, -243, 20},   // but up is fine
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE("start " + std::to_string(c.start) + " dx " + std::to_string(c.dx) + " dy " + std::to_string(c.dy));
+        SCOPED_TRACE("start " + std::to_string(c.start) + " dx " + std::to_string(c.dx) + " dy " +
+                     std::to_string(c.dy));
         place(c.start, 1000);
         drag(c.dx, c.dy);
         EXPECT_FLOAT_EQ(picture().y, c.picture_after);

@@ -42,10 +42,7 @@ std::string flags()
 
 class Selection : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(host.load(kScene)) << host.log_text();
-    }
+    void SetUp() override { ASSERT_TRUE(host.load(kScene)) << host.log_text(); }
     void show_picker()
     {
         host.runtime().find_node("main/picker")->set_shown(true);

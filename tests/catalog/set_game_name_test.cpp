@@ -127,7 +127,8 @@ TEST_F(ThemeColours, SlotsTheSceneLeftEmptyAreSkippedAndLaterStepsStillRun)
         {"name": "painter", "components": [{"type": "SetGameName", "fields": {
             "buttons2": ["main/lab1"], "Title2": ["main/timg"]}}]}
       ]
-    })")) << host.log_text();
+    })"))
+        << host.log_text();
     host.frames(1);
     EXPECT_EQ(painter().buttons.size(), 18u);
     EXPECT_EQ(painter().Title.size(), 18u);

@@ -4,17 +4,17 @@
 
 #include "support/temp_dir.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -71,8 +71,7 @@ inline AppRun run_app(const std::vector<std::string>& args, const std::string& o
         if (std::chrono::steady_clock::now() >= deadline) {
             run.timed_out = true;
             kill(pid, SIGKILL);
-            while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
-            }
+            while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {}
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -73,11 +73,14 @@ TEST(CheckCommand, FailsNamingTheFaultOnABrokenCopy)
         {"an archive that is no zip at all",
          [](const test::TempDir& d) { test::write_file(d / "assets/2_Dynamic Lighting RTX.mcaddon", "PK? no"); },
          {"2_Dynamic Lighting RTX.mcaddon (FileName2)"}},
-        {"a missing skin", [](const test::TempDir& d) { fs::remove(d / "assets/ddd (3).png"); },
+        {"a missing skin",
+         [](const test::TempDir& d) { fs::remove(d / "assets/ddd (3).png"); },
          {"skin \"ddd (3).png\" (Skin3)", "missing from the asset folder"}},
-        {"a skin that is not a PNG", [](const test::TempDir& d) { test::write_file(d / "assets/.png", "GIF89a"); },
+        {"a skin that is not a PNG",
+         [](const test::TempDir& d) { test::write_file(d / "assets/.png", "GIF89a"); },
          {"skin \".png\" (Skin5, Skin6)", "not a PNG picture"}},
-        {"a missing catalogue archive", [](const test::TempDir& d) { fs::remove(d / "assets/furn.mcpack"); },
+        {"a missing catalogue archive",
+         [](const test::TempDir& d) { fs::remove(d / "assets/furn.mcpack"); },
          {"furn.mcpack", "missing from the asset folder"}},
         {"a scene naming an unknown field",
          [](const test::TempDir& d) {
@@ -252,8 +255,11 @@ std::string png(int w, int h, int channels)
 {
     std::string out;
     std::vector<unsigned char> pixels(static_cast<std::size_t>(w * h * channels), 200);
-    stbi_write_png_to_func([](void* ctx, void* data, int size) { static_cast<std::string*>(ctx)->append(static_cast<char*>(data), static_cast<std::size_t>(size)); },
-                           &out, w, h, channels, pixels.data(), w * channels);
+    stbi_write_png_to_func(
+        [](void* ctx, void* data, int size) {
+            static_cast<std::string*>(ctx)->append(static_cast<char*>(data), static_cast<std::size_t>(size));
+        },
+        &out, w, h, channels, pixels.data(), w * channels);
     return out;
 }
 
@@ -273,7 +279,8 @@ std::string zip_of(const std::map<std::string, std::string>& files, const test::
 
 bool names(const std::vector<std::string>& faults, const std::string& text)
 {
-    return std::any_of(faults.begin(), faults.end(), [&](const std::string& f) { return f.find(text) != std::string::npos; });
+    return std::any_of(faults.begin(), faults.end(),
+                       [&](const std::string& f) { return f.find(text) != std::string::npos; });
 }
 
 TEST(PackRules, AnAddonNeedsEveryDependencyInsideIt)
@@ -299,11 +306,13 @@ TEST(PackRules, APackNeedsItsFolderAndIcon)
     test::TempDir dir;
     const auto rp = manifest(kRp, kRpModule, "resources").dump();
     EXPECT_TRUE(names(cli::check_pack_archive(zip_of({{"RP/manifest.json", rp}}, dir), false), "no pack_icon.png"));
-    EXPECT_TRUE(names(cli::check_pack_archive(zip_of({{"manifest.json", rp}, {"pack_icon.png", png(8, 8, 4)}}, dir), false),
-                      "belongs in a pack folder"));
+    EXPECT_TRUE(
+        names(cli::check_pack_archive(zip_of({{"manifest.json", rp}, {"pack_icon.png", png(8, 8, 4)}}, dir), false),
+              "belongs in a pack folder"));
     EXPECT_TRUE(names(cli::check_pack_archive(zip_of({{"RP/readme.txt", "x"}}, dir), false), "no pack manifest"));
-    EXPECT_TRUE(names(cli::check_pack_archive(zip_of({{"RP/manifest.json", rp}, {"RP/pack_icon.png", png(8, 8, 4)}}, dir), true),
-                      "a .mcaddon holds several packs"));
+    EXPECT_TRUE(names(
+        cli::check_pack_archive(zip_of({{"RP/manifest.json", rp}, {"RP/pack_icon.png", png(8, 8, 4)}}, dir), true),
+        "a .mcaddon holds several packs"));
 }
 
 TEST(PackRules, AManifestIsCheckedKeyByKey)
@@ -320,12 +329,18 @@ TEST(PackRules, AManifestIsCheckedKeyByKey)
          [](nlohmann::json& m) { m["header"]["uuid"] = "F5A9E98D-CE6F-41B8-BF23-D9CFA0EFC8A5"; }},
         {"header uuid is not a lower-case version-4 uuid",
          [](nlohmann::json& m) { m["header"]["uuid"] = "f5a9e98d-ce6f-11b8-bf23-d9cfa0efc8a5"; }},
-        {"header version is not [major, minor, patch]", [](nlohmann::json& m) { m["header"]["version"] = {1, 0}; }},
+        {"header version is not [major, minor, patch]",
+         [](nlohmann::json& m) {
+             m["header"]["version"] = {1, 0};
+         }},
         {"header min_engine_version", [](nlohmann::json& m) { m["header"].erase("min_engine_version"); }},
         {"no modules", [](nlohmann::json& m) { m["modules"] = nlohmann::json::array(); }},
         {"module 1 has no type", [](nlohmann::json& m) { m["modules"][0].erase("type"); }},
         {"module 1 reuses the header's uuid", [](nlohmann::json& m) { m["modules"][0]["uuid"] = kRp; }},
-        {"a dependency names no uuid", [](nlohmann::json& m) { m["dependencies"] = {{{"version", {1, 0, 0}}}}; }},
+        {"a dependency names no uuid",
+         [](nlohmann::json& m) {
+             m["dependencies"] = {{{"version", {1, 0, 0}}}};
+         }},
     };
     const auto sound = cli::check_manifest(manifest(kRp, kRpModule, "resources").dump());
     EXPECT_TRUE(sound.faults.empty());

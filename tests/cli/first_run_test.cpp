@@ -84,18 +84,30 @@ TEST(FirstRun, AFolderThatCannotServeARunStopsItWithOneLineBeforeAnythingIsMade)
     test::write_file(dir / "a-file", "not a folder");
     const std::vector<Verb> all = {Verb::play, Verb::tour, Verb::bare, Verb::check};
     const std::vector<Unusable> cases = {
-        {"a scene folder that does not exist", {"--scenes", "/nonexistent"},
-         "the scene folder /nonexistent cannot be used: it does not exist", all},
-        {"a scene folder without its scene list", {"--scenes", dir / "no-list"},
-         "the scene folder " + (dir / "no-list") + " cannot be used: it holds no scenes.json", all},
-        {"a scene folder that is a file", {"--scenes", dir / "a-file"},
-         "the scene folder " + (dir / "a-file") + " cannot be used: it is not a folder", all},
-        {"an asset folder that does not exist", {"--assets", "/nonexistent"},
-         "the asset folder /nonexistent cannot be used: it does not exist", all},
-        {"an asset folder that is a file", {"--assets", dir / "a-file"},
-         "the asset folder " + (dir / "a-file") + " cannot be used: it is not a folder", all},
-        {"a data folder that cannot be made", {"--data", dir / "a-file/data"},
-         "cannot make the data folder " + (dir / "a-file/data") + ": Not a directory", {Verb::play}},
+        {"a scene folder that does not exist",
+         {"--scenes", "/nonexistent"},
+         "the scene folder /nonexistent cannot be used: it does not exist",
+         all},
+        {"a scene folder without its scene list",
+         {"--scenes", dir / "no-list"},
+         "the scene folder " + (dir / "no-list") + " cannot be used: it holds no scenes.json",
+         all},
+        {"a scene folder that is a file",
+         {"--scenes", dir / "a-file"},
+         "the scene folder " + (dir / "a-file") + " cannot be used: it is not a folder",
+         all},
+        {"an asset folder that does not exist",
+         {"--assets", "/nonexistent"},
+         "the asset folder /nonexistent cannot be used: it does not exist",
+         all},
+        {"an asset folder that is a file",
+         {"--assets", dir / "a-file"},
+         "the asset folder " + (dir / "a-file") + " cannot be used: it is not a folder",
+         all},
+        {"a data folder that cannot be made",
+         {"--data", dir / "a-file/data"},
+         "cannot make the data folder " + (dir / "a-file/data") + ": Not a directory",
+         {Verb::play}},
     };
     test::write_file(dir / "s.play", "frames 1\n");
     for (const auto& c : cases) {
@@ -103,9 +115,9 @@ TEST(FirstRun, AFolderThatCannotServeARunStopsItWithOneLineBeforeAnythingIsMade)
             SCOPED_TRACE(std::string(c.what) + ", " + verb_name(verb));
             const std::string tmp = dir / "tmp";
             fs::create_directories(tmp);
-            std::vector<std::string> args{"--assets", kSource + "/assets", "--scenes", kSource + "/scenes",
-                                          "--data", dir / "data", "--gallery", dir / "gallery",
-                                          "--trace", dir / "trace.jsonl"};
+            std::vector<std::string> args{"--assets", kSource + "/assets", "--scenes",  kSource + "/scenes",
+                                          "--data",   dir / "data",        "--gallery", dir / "gallery",
+                                          "--trace",  dir / "trace.jsonl"};
             args.insert(args.end(), c.flags.begin(), c.flags.end());
             if (verb == Verb::play)
                 args.insert(args.end(), {"play", dir / "s.play"});
@@ -133,7 +145,7 @@ TEST(FirstRun, AFolderThatCannotServeARunStopsItWithOneLineBeforeAnythingIsMade)
 struct LateStart {
     const char* what;
     std::function<void(const fs::path& scenes)> apply; // to a copy of the shipped scenes
-    std::string scene;                                  // --scene
+    std::string scene;                                 // --scene
     int status;
     std::string line;
 };
@@ -168,11 +180,11 @@ TEST(FirstRun, AScenesFolderThatFailsOnceReadStopsWithCouldNotStart)
 }
 
 struct TourCase {
-    const char* lang;   // LANG
-    const char* ads;    // --ads
-    const char* dt;     // --dt
-    const char* shown;  // the language code the tour names first
-    const char* then;   // and the one its last stop switches to
+    const char* lang;  // LANG
+    const char* ads;   // --ads
+    const char* dt;    // --dt
+    const char* shown; // the language code the tour names first
+    const char* then;  // and the one its last stop switches to
 };
 
 void PrintTo(const TourCase& c, std::ostream* os)
@@ -191,9 +203,9 @@ TEST_P(TheTour, PassesAndSaysWhatItPinned)
     test::TempDir dir;
     const std::string tmp = dir / "tmp";
     fs::create_directories(tmp);
-    auto run = test::run_app({"--assets", kSource + "/assets", "--scenes", kSource + "/scenes", "--ads", c.ads, "--dt",
-                              c.dt},
-                             dir / "out.txt", headless_env(tmp, c.lang));
+    auto run =
+        test::run_app({"--assets", kSource + "/assets", "--scenes", kSource + "/scenes", "--ads", c.ads, "--dt", c.dt},
+                      dir / "out.txt", headless_env(tmp, c.lang));
     ASSERT_EQ(run.status, 0) << run.out;
     EXPECT_NE(run.out.find("tour.play: passed"), std::string::npos) << run.out;
     EXPECT_NE(line_with(run.out, "The headless tour:")
@@ -270,12 +282,14 @@ TEST(FirstRun, ADisplayThatCannotBeOpenedMeansTheTourNotAnInvisibleWindow)
     if (fs::exists("/tmp/.X11-unix/X99"))
         GTEST_SKIP() << "an X server listens on :99 here";
     const std::vector<DisplayCase> cases = {
-        {"an X display nobody serves", {"DISPLAY=:99", "SDL_VIDEODRIVER=", "WAYLAND_DISPLAY="},
+        {"an X display nobody serves",
+         {"DISPLAY=:99", "SDL_VIDEODRIVER=", "WAYLAND_DISPLAY="},
          "No window here (the X display :99 cannot be opened: "},
         {"the X driver asked for, on a display nobody serves",
          {"DISPLAY=:99", "SDL_VIDEODRIVER=x11", "WAYLAND_DISPLAY="},
          "No window here (the X display :99 cannot be opened: "},
-        {"a driver that shows nothing asked for", {"DISPLAY=:99", "SDL_VIDEODRIVER=offscreen", "WAYLAND_DISPLAY="},
+        {"a driver that shows nothing asked for",
+         {"DISPLAY=:99", "SDL_VIDEODRIVER=offscreen", "WAYLAND_DISPLAY="},
          "No window here: running the headless tour."},
     };
     for (const auto& c : cases) {

@@ -24,9 +24,13 @@ test::AppRun play(const test::TempDir& dir, const std::string& script, std::vect
                   const std::string& scene = "2")
 {
     test::write_file(dir / "s.play", script);
-    std::vector<std::string> args{"--assets", kSource + "/assets", "--scenes", kSource + "/scenes", "--data",
-                                  dir / "data", "--gallery", dir / "gallery", "--language", "en", "--scene", scene,
-                                  "--trace", dir / "trace.jsonl"};
+    std::vector<std::string> args{"--assets",   kSource + "/assets",
+                                  "--scenes",   kSource + "/scenes",
+                                  "--data",     dir / "data",
+                                  "--gallery",  dir / "gallery",
+                                  "--language", "en",
+                                  "--scene",    scene,
+                                  "--trace",    dir / "trace.jsonl"};
     args.insert(args.end(), extra.begin(), extra.end());
     args.push_back("play");
     args.push_back(dir / "s.play");
@@ -67,21 +71,26 @@ TEST(PlayCommand, ExitStatusTellsPassedFailedExpectationAndScriptError)
         {"a failed expectation", "frames 1\nexpect scene 5\nframes 1\n", 1, ":2: expect scene 5: the scene is 2"},
         {"a text that differs", "frames 1\nexpect text main/s1/title \"Add-ons\"\n", 1,
          ":2: expect text main/s1/title \"Add-ons\": the text is \"Add-ons & Skins\""},
-        {"a node that is not there", "expect shown main/s11\n", 1, ":1: expect shown main/s11: there is no node at main/s11"},
+        {"a node that is not there", "expect shown main/s11\n", 1,
+         ":1: expect shown main/s11: there is no node at main/s11"},
         {"a missing file", "expect file data/nothing.mcpack\n", 1, "there is no file"},
         {"a log line never written", "expect log \"no such line\"\n", 1, "no log line has exactly this text"},
         {"a host event with another value", "frames 1\nexpect host scene-loaded \"7\"\n", 1,
          "the scene-loaded events were \"2\""},
         {"an unknown command, before anything runs", "wait 1\nwobble\n", 2, ":2: unknown command: wobble"},
         {"a bad argument", "wait 1\nframes many\n", 2, ":2: frames needs a number of frames"},
-        {"a click on a missing node", "frames 1\nclick main/s2/nothing\n", 2, ":2: click main/s2/nothing: no node at main/s2/nothing"},
-        {"a click on a hidden button", "frames 1\nclick main/s2/skins\n", 2, ":2: click main/s2/skins: main/s2/skins is not shown"},
-        {"a click on something that is no button", "click main/s1/title\n", 2, ":1: click main/s1/title: main/s1/title is not a button"},
+        {"a click on a missing node", "frames 1\nclick main/s2/nothing\n", 2,
+         ":2: click main/s2/nothing: no node at main/s2/nothing"},
+        {"a click on a hidden button", "frames 1\nclick main/s2/skins\n", 2,
+         ":2: click main/s2/skins: main/s2/skins is not shown"},
+        {"a click on something that is no button", "click main/s1/title\n", 2,
+         ":1: click main/s1/title: main/s1/title is not a button"},
         {"a click on a button the rating prompt covers", "wait 15.1\nclick main/s2/cards/mod2\n", 2,
          ":2: click main/s2/cards/mod2: main/rate/panel covers it at (540, 840)"},
-        {"a click under the interstitial", "wait 15.1\nclick main/rate/panel/x\nclick main/s2/skins\n"
-         "click main/s4/tiles/skin1\nclick main/s4/back\n", 2,
-         ":5: click main/s4/back: the interstitial covers it at (150, 250)"},
+        {"a click under the interstitial",
+         "wait 15.1\nclick main/rate/panel/x\nclick main/s2/skins\n"
+         "click main/s4/tiles/skin1\nclick main/s4/back\n",
+         2, ":5: click main/s4/back: the interstitial covers it at (150, 250)"},
         {"acting on an ad that is not showing", "ad finish\n", 2, ":1: ad finish: no full-screen ad is showing"},
         {"a drag nothing takes", "drag main/s1/title 10\n", 2, ":1: drag main/s1/title"},
     };
@@ -179,8 +188,8 @@ TEST(PlayCommand, TheTraceHasLogHostAndNodeLinesUnderTheirStableNames)
     EXPECT_EQ(nodes["main/s3"]["shown"], true);
     EXPECT_EQ(nodes["main/s2"]["shown"], false);
     EXPECT_EQ(nodes["main/s2/cards/mod1"]["calls"],
-              nlohmann::json::array({"main:Tarnowick::Ads::SelectMod.mod1()",
-                                     "main:Tarnowick::Ads::Controller.LoadScene(main/s3)"}));
+              nlohmann::json::array(
+                  {"main:Tarnowick::Ads::SelectMod.mod1()", "main:Tarnowick::Ads::Controller.LoadScene(main/s3)"}));
     EXPECT_EQ(nodes["main/s5/guide1"]["calls"], nlohmann::json::array({"main:load_notad.LoadScene(10)"}));
     EXPECT_EQ(nodes["main/s2/cards/mod2/title"]["text"], " Dynamic Lighting");
     // Painted by the theme when the scene started.
@@ -188,13 +197,13 @@ TEST(PlayCommand, TheTraceHasLogHostAndNodeLinesUnderTheirStableNames)
     EXPECT_TRUE(nodes["main/s1/bar/fill"]["fill"].is_number());
 
     const auto& components = nodes["main"]["components"];
-    auto controller = std::find_if(components.begin(), components.end(), [](const nlohmann::json& c) {
-        return c["type"] == "Tarnowick::Ads::Controller";
-    });
+    auto controller = std::find_if(components.begin(), components.end(),
+                                   [](const nlohmann::json& c) { return c["type"] == "Tarnowick::Ads::Controller"; });
     ASSERT_NE(controller, components.end());
     EXPECT_EQ((*controller)["fields"]["s10"], "main/s10");
     EXPECT_EQ((*controller)["fields"]["_ISController"], "main");
-    auto theme = std::find_if(components.begin(), components.end(), [](const nlohmann::json& c) { return c["type"] == "SetGameName"; });
+    auto theme = std::find_if(components.begin(), components.end(),
+                              [](const nlohmann::json& c) { return c["type"] == "SetGameName"; });
     ASSERT_NE(theme, components.end());
     EXPECT_TRUE((*theme)["fields"]["buttons"].is_array());
 }
@@ -203,17 +212,19 @@ TEST(PlayCommand, AnInstalledAddonIsAByteForByteCopyHandedToTheGameFromTheDataFo
 {
     test::TempDir dir;
     // The rating prompt comes up with the catalogue and is closed first.
-    const std::string script = "wait 15.1\nclick main/rate/panel/x\n"
-                               "click main/s2/cards/mod2\nframes 1\n"
-                               "click main/s3/install\nclick main/s10/watch\nframes 2\nad finish\nframes 2\n"
-                               "wait 5.2\nclick main/s7/button\nclick main/s8/open\nframes 3\n";
+    const std::string script =
+        "wait 15.1\nclick main/rate/panel/x\n"
+        "click main/s2/cards/mod2\nframes 1\n"
+        "click main/s3/install\nclick main/s10/watch\nframes 2\nad finish\nframes 2\n"
+        "wait 5.2\nclick main/s7/button\nclick main/s8/open\nframes 3\n";
     auto run = play(dir, script);
     ASSERT_EQ(run.status, 0) << run.out;
     const std::string name = "2_Dynamic Lighting RTX.mcaddon";
     const auto copy = test::read_file(dir / ("data/" + name));
     const auto original = test::read_file(kSource + "/assets/" + name);
     ASSERT_FALSE(original.empty());
-    EXPECT_TRUE(copy == original) << "the copy differs from the asset (" << copy.size() << " / " << original.size() << " bytes)";
+    EXPECT_TRUE(copy == original) << "the copy differs from the asset (" << copy.size() << " / " << original.size()
+                                  << " bytes)";
 
     std::vector<std::string> opened;
     for (const auto& l : trace(dir))
@@ -232,7 +243,8 @@ TEST(PlayCommand, TheBareCommandTourReachesTheMainScreenAndSaysWhereItsFilesWent
     EXPECT_NE(run.out.find("scene-loaded 2"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("tour.play: passed"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find(dir / "data"), std::string::npos) << run.out;
-    EXPECT_EQ(test::read_file(dir / "data/1_Realistic_Torch.mcaddon"), test::read_file(kSource + "/assets/1_Realistic_Torch.mcaddon"));
+    EXPECT_EQ(test::read_file(dir / "data/1_Realistic_Torch.mcaddon"),
+              test::read_file(kSource + "/assets/1_Realistic_Torch.mcaddon"));
     EXPECT_FALSE(test::read_file(dir / "gallery/Skins Minecraft/ddd (3).png").empty());
 }
 

@@ -241,7 +241,9 @@ std::vector<FaultCase> fault_cases()
          [](R& r) { replace_by(r.asset(archive_name()), [&] { ::mkfifo(r.asset(archive_name()).c_str(), 0644); }); },
          restore_asset(archive_name, archive_bytes), LogLevel::message, cannot_fetch("not a regular file")},
         {"ArchiveAFolder", Pipeline::archive,
-         [](R& r) { replace_by(r.asset(archive_name()), [&] { fs::create_directories(r.asset(archive_name()) + "/x"); }); },
+         [](R& r) {
+             replace_by(r.asset(archive_name()), [&] { fs::create_directories(r.asset(archive_name()) + "/x"); });
+         },
          restore_asset(archive_name, archive_bytes), LogLevel::message, cannot_fetch("Is a directory")},
         {"DataFolderAFile", Pipeline::archive,
          [](R& r) {
@@ -278,17 +280,22 @@ std::vector<FaultCase> fault_cases()
              return "routine of Tarnowick::Ads::down at main/export failed: Cannot write " +
                     r.data_file(archive_name()) + ": File too large";
          }},
-        {"OpenerClassMissing", Pipeline::archive,
-         [opener](R& r) { r.host().host().java().set_class_missing(opener); },
+        {"OpenerClassMissing", Pipeline::archive, [opener](R& r) { r.host().host().java().set_class_missing(opener); },
          [](R& r) { r.host().host().java().clear_faults(); }, LogLevel::error,
          [opener](R&) {
-             return "routine of Tarnowick::Ads::down at main/export failed: java.lang.ClassNotFoundException: " + opener;
+             return "routine of Tarnowick::Ads::down at main/export failed: java.lang.ClassNotFoundException: " +
+                    opener;
          },
          false, Leaves::the_written_copy},
         {"OpenerMethodFailing", Pipeline::archive,
-         [opener](R& r) { r.host().host().java().fail_member(opener, "OpenContent", "java.io.IOException: no app for it"); },
+         [opener](R& r) {
+             r.host().host().java().fail_member(opener, "OpenContent", "java.io.IOException: no app for it");
+         },
          [](R& r) { r.host().host().java().clear_faults(); }, LogLevel::error,
-         [](R&) { return std::string("routine of Tarnowick::Ads::down at main/export failed: java.io.IOException: no app for it"); },
+         [](R&) {
+             return std::string(
+                 "routine of Tarnowick::Ads::down at main/export failed: java.io.IOException: no app for it");
+         },
          false, Leaves::the_written_copy},
         {"SkinMissing", Pipeline::skin, [](R& r) { fs::remove(r.asset(skin_name())); },
          restore_asset(skin_name, skin_bytes), LogLevel::message,
@@ -325,8 +332,7 @@ std::vector<FaultCase> fault_cases()
          },
          [](R& r) { r.set_download_url(r.web().url("/frog.gif")); }, LogLevel::message,
          [](R& r) {
-             return "Cannot fetch " +
-                    r.host().runtime().find_component<OpenFileExample>("main/sample")->downloadURL +
+             return "Cannot fetch " + r.host().runtime().find_component<OpenFileExample>("main/sample")->downloadURL +
                     ": Failed to connect to 127.0.0.1 port ";
          },
          true},
@@ -339,8 +345,7 @@ std::vector<FaultCase> fault_cases()
          [](R& r) { r.set_download_url(r.web().url("/frog.gif")); }, LogLevel::message,
          [](R& r) {
              return "Cannot fetch " + r.host().runtime().find_component<OpenFileExample>("main/sample")->downloadURL +
-                    ": transfer closed with " +
-                    std::to_string(kClosingMidBody.announced - kClosingMidBody.sent) +
+                    ": transfer closed with " + std::to_string(kClosingMidBody.announced - kClosingMidBody.sent) +
                     " bytes remaining to read";
          }},
     };

@@ -56,13 +56,19 @@ std::string over(std::uint64_t limit)
 std::vector<LimitFault> limit_faults()
 {
     return {
-        {"HugeAnnouncedLength", {BodyFraming::content_length, huge_length, 16}, host::FetchOptions::default_max_download,
+        {"HugeAnnouncedLength",
+         {BodyFraming::content_length, huge_length, 16},
+         host::FetchOptions::default_max_download,
          "the body of 1000000000000000 bytes is too large (limit 1073741824 bytes)"},
         {"EndlessChunkedBody", {BodyFraming::chunked, 0, RawReply::endless}, small_limit, over(small_limit)},
         {"EndlessBodyWithoutLength", {BodyFraming::until_close, 0, RawReply::endless}, small_limit, over(small_limit)},
-        {"OneByteOverTheLimit", {BodyFraming::content_length, small_limit + 1, small_limit + 1}, small_limit,
+        {"OneByteOverTheLimit",
+         {BodyFraming::content_length, small_limit + 1, small_limit + 1},
+         small_limit,
          "the body of 262145 bytes is too large (limit 262144 bytes)"},
-        {"LengthBeyondMemory", {BodyFraming::content_length, huge_length, 16}, std::numeric_limits<std::uint64_t>::max(),
+        {"LengthBeyondMemory",
+         {BodyFraming::content_length, huge_length, 16},
+         std::numeric_limits<std::uint64_t>::max(),
          "cannot hold the body of 1000000000000000 bytes: Cannot allocate memory"},
     };
 }
@@ -153,8 +159,8 @@ INSTANTIATE_TEST_SUITE_P(Faults, FetchLimitFault, ::testing::ValuesIn(limit_faul
 TEST(FetchLimitSetting, TheFlagSetsTheLimitOfTheHostsFetch)
 {
     test::TempDir dir;
-    std::vector<std::string> args = {"--max-download", "3M", "--data", dir.str() + "/data", "--gallery",
-                                      dir.str() + "/gallery", "--assets", dir.str()};
+    std::vector<std::string> args = {"--max-download",       "3M",       "--data", dir.str() + "/data", "--gallery",
+                                     dir.str() + "/gallery", "--assets", dir.str()};
     std::vector<char*> argv;
     for (auto& a : args)
         argv.push_back(a.data());

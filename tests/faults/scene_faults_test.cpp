@@ -43,8 +43,8 @@ std::string bare_scene(const platform::TypeInfo& type)
         buttons += R"(, {"name": "op)" + std::to_string(i) + R"(", "button": {"calls": [{"path": "main", "type": ")" +
                    type.name + R"(", "op": ")" + op.name + "\"" + arg + "}]}}";
     }
-    return R"({"name": "main", "components": [{"type": ")" + type.name +
-           R"("}], "children": [{"name": "target"})" + buttons + "]}";
+    return R"({"name": "main", "components": [{"type": ")" + type.name + R"("}], "children": [{"name": "target"})" +
+           buttons + "]}";
 }
 
 // A line about a missing reference names the type and one of its fields.
@@ -136,8 +136,9 @@ protected:
 
     void write_scenes(const std::string& first, const std::string& fifth)
     {
-        test::write_file(dir / "scenes.json",
-                         R"({"scenes": {"0": "first.json", "5": "fifth.json", "6": "absent.json", "7": "seventh.json"}})");
+        test::write_file(
+            dir / "scenes.json",
+            R"({"scenes": {"0": "first.json", "5": "fifth.json", "6": "absent.json", "7": "seventh.json"}})");
         test::write_file(dir / "first.json", first);
         test::write_file(dir / "fifth.json", fifth);
         test::write_file(dir / "seventh.json", R"({"name": "seventh"})");
@@ -188,7 +189,8 @@ const std::vector<BrokenScene>& broken_scenes()
         {"cut short", R"({"name": "main", "children": [{"name": "a")", ""},
         {"an unknown type", R"({"name": "main", "components": [{"type": "NoSuchComponent"}]})", ""},
         {"a call to nothing", R"({"name": "main", "children": [{"name": "a", "button": {"calls": [
-            {"path": "main/nowhere", "type": "load_notad", "op": "LoadScene", "int": 1}]}}]})", ""},
+            {"path": "main/nowhere", "type": "load_notad", "op": "LoadScene", "int": 1}]}}]})",
+         ""},
         {"no name", R"({"shown": true})", ""},
         {"empty", "", ""},
         // Deep enough to have run the loader out of stack.

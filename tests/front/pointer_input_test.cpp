@@ -1,8 +1,8 @@
 // The window's pointer handling on the real host: which button a press and
 // release clicks, where drags go, and how a full-screen ad takes the pointer.
+#include "catalog/scroll_image.h"
 #include "front/layout.h"
 #include "front/pointer_input.h"
-#include "catalog/scroll_image.h"
 #include "support/test_host.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +41,7 @@ struct ClickCase {
     const char* what;
     float x, y;
     bool over_shown;
-    bool opens_store; // "under" was clicked
+    bool opens_store;   // "under" was clicked
     bool closes_prompt; // "over" was clicked
 };
 

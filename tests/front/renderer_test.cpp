@@ -58,7 +58,6 @@ bool near(Rgb a, Rgb b, int tolerance = 8)
     return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
 }
 
-
 TEST(Renderer, HiddenScreenIsNotDrawnEvenWhereItsChildrenAreShown)
 {
     TestHost t;
@@ -277,8 +276,7 @@ TEST_P(LabelScripts, AreDrawnAsGlyphsNotMissingGlyphBoxes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Renderer, LabelScripts,
-                         testing::Values(ScriptCase{"Arabic", "تثبيت الإضافة"},
-                                         ScriptCase{"Cyrillic", "Установить"}),
+                         testing::Values(ScriptCase{"Arabic", "تثبيت الإضافة"}, ScriptCase{"Cyrillic", "Установить"}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 TEST(Renderer, ArabicTextStartsAtTheRightEdgeWhereLatinStartsAtTheLeft)

@@ -44,10 +44,10 @@ std::string screen(const std::string& name, const std::string& type, Parts parts
     return s;
 }
 
-const std::string kScene = R"({"name": "main", "children": [)" + screen("f", "LoadFile", Parts::with_prompt) +
-                           "," + screen("m1", "LoadFileMC_1", Parts::bar_only) + "," +
-                           screen("m2", "LoadFileMC_2", Parts::plain) + "," + screen("m3", "LoadFileMC_3", Parts::plain) +
-                           "]}";
+const std::string kScene = R"({"name": "main", "children": [)" + screen("f", "LoadFile", Parts::with_prompt) + "," +
+                           screen("m1", "LoadFileMC_1", Parts::bar_only) + "," +
+                           screen("m2", "LoadFileMC_2", Parts::plain) + "," +
+                           screen("m3", "LoadFileMC_3", Parts::plain) + "]}";
 
 class InstallProgress : public ::testing::Test {
 protected:
@@ -158,8 +158,8 @@ TEST_F(InstallProgress, TheInstallWordFollowsTheSystemLanguage)
     };
     const Case cases[] = {
         {platform::SystemLanguage::russian, "Установить"}, {platform::SystemLanguage::spanish, "Instalar"},
-        {platform::SystemLanguage::portuguese, "Instale"},  {platform::SystemLanguage::arabic, "تثبيت"},
-        {platform::SystemLanguage::english, "Install"},     {platform::SystemLanguage::german, "Install"},
+        {platform::SystemLanguage::portuguese, "Instale"}, {platform::SystemLanguage::arabic, "تثبيت"},
+        {platform::SystemLanguage::english, "Install"},    {platform::SystemLanguage::german, "Install"},
         {platform::SystemLanguage::unknown, "Install"},
     };
     for (const Case& c : cases) {

@@ -17,10 +17,10 @@
 
 #include <algorithm>
 #include <array>
-#include <map>
 #include <cstdint>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -64,17 +64,17 @@ struct Press {
 
 // The buttons pressed; at any moment only those on the shown screen take a press.
 constexpr std::array presses{
-    Press{"main/s3/install", Kind::install},      Press{"main/s10/watch", Kind::install},
-    Press{"main/s7/button", Kind::install},       Press{"main/s8/open", Kind::install},
-    Press{"main/s4/tiles/skin5", Kind::skin},     Press{"main/s4/tiles/skin6", Kind::skin},
-    Press{"main/s6/one/save", Kind::skin},        Press{"main/s6/one1/save", Kind::skin},
-    Press{"main/s6/one2/save", Kind::skin},       Press{"main/s5/furniture", Kind::skin},
-    Press{"main/s2/cards/mod1", Kind::screen},    Press{"main/s2/cards/mod2", Kind::screen},
-    Press{"main/s2/cards/mod3", Kind::screen},    Press{"main/s2/skins", Kind::screen},
-    Press{"main/s2/more", Kind::screen},          Press{"main/s3/back", Kind::screen},
-    Press{"main/s4/back", Kind::screen},          Press{"main/s4/tiles/skin1", Kind::screen},
-    Press{"main/s4/tiles/skin3", Kind::screen},   Press{"main/s5/back", Kind::screen},
-    Press{"main/s6/back", Kind::screen},          Press{"main/s8/done", Kind::screen},
+    Press{"main/s3/install", Kind::install},    Press{"main/s10/watch", Kind::install},
+    Press{"main/s7/button", Kind::install},     Press{"main/s8/open", Kind::install},
+    Press{"main/s4/tiles/skin5", Kind::skin},   Press{"main/s4/tiles/skin6", Kind::skin},
+    Press{"main/s6/one/save", Kind::skin},      Press{"main/s6/one1/save", Kind::skin},
+    Press{"main/s6/one2/save", Kind::skin},     Press{"main/s5/furniture", Kind::skin},
+    Press{"main/s2/cards/mod1", Kind::screen},  Press{"main/s2/cards/mod2", Kind::screen},
+    Press{"main/s2/cards/mod3", Kind::screen},  Press{"main/s2/skins", Kind::screen},
+    Press{"main/s2/more", Kind::screen},        Press{"main/s3/back", Kind::screen},
+    Press{"main/s4/back", Kind::screen},        Press{"main/s4/tiles/skin1", Kind::screen},
+    Press{"main/s4/tiles/skin3", Kind::screen}, Press{"main/s5/back", Kind::screen},
+    Press{"main/s6/back", Kind::screen},        Press{"main/s8/done", Kind::screen},
     Press{"main/s10/back", Kind::screen},
 };
 
@@ -104,7 +104,7 @@ int use_the_main_screen_for_a_minute(host::Runtime& rt, int minute)
         press("main/s3/install");
         rt.run_frames(1);
         press("main/s10/watch"); // ShowRewarded
-        rt.run_for(12.0);           // the video plays 5 s, the progress 5 s
+        rt.run_for(12.0);        // the video plays 5 s, the progress 5 s
         press("main/s7/button");
         rt.run_frames(1);
         if (press("main/s8/open"))
@@ -226,12 +226,12 @@ TEST_F(LoadedMainScene, AThousandRapidPressesLeaveMemoryFilesRoutinesAndFetchesF
     const std::size_t heap_after = heap_in_use();
     const std::size_t files_after = open_files();
     const auto fetches = host->host().fetch().counters();
-    std::cout << "[ figures  ] presses (warm-up included): install " << taken[Kind::install] << ", skin " << taken[Kind::skin]
-              << ", screen " << taken[Kind::screen] << "; fetches " << fetches.created - fetches_before.created
-              << "; heap in use " << heap_before << " -> " << heap_after << " bytes; open files " << files_before
-              << " -> " << files_after << "; routines " << host->runtime().routine_count() << "; Java handles "
-              << host->host().java().live_handles() << "; at the peak " << peak_routines << " routines and "
-              << peak_fetches << " fetches at once\n";
+    std::cout << "[ figures  ] presses (warm-up included): install " << taken[Kind::install] << ", skin "
+              << taken[Kind::skin] << ", screen " << taken[Kind::screen] << "; fetches "
+              << fetches.created - fetches_before.created << "; heap in use " << heap_before << " -> " << heap_after
+              << " bytes; open files " << files_before << " -> " << files_after << "; routines "
+              << host->runtime().routine_count() << "; Java handles " << host->host().java().live_handles()
+              << "; at the peak " << peak_routines << " routines and " << peak_fetches << " fetches at once\n";
 
     // Every kind of button was pressed many times, and the presses did their work.
     EXPECT_GE(taken[Kind::install], 100);
@@ -284,9 +284,9 @@ TEST_F(LoadedMainScene, AnHourWithTheAdNetworkCyclingKeepsEverythingFlat)
 
     const std::size_t heap_after = heap_in_use();
     const std::size_t files_after = open_files();
-    std::cout << "[ figures  ] virtual " << host->runtime().now_seconds() << " s; interstitials "
-              << events["ad-show"] << " shows; installs " << installs << "; heap in use " << heap_at_ten << " -> "
-              << heap_after << " bytes; open files " << files_at_ten << " -> " << files_after << "; routines "
+    std::cout << "[ figures  ] virtual " << host->runtime().now_seconds() << " s; interstitials " << events["ad-show"]
+              << " shows; installs " << installs << "; heap in use " << heap_at_ten << " -> " << heap_after
+              << " bytes; open files " << files_at_ten << " -> " << files_after << "; routines "
               << host->runtime().routine_count() << "; warnings " << warnings << "\n";
 
     EXPECT_GE(host->runtime().now_seconds(), 3600.0);
@@ -396,11 +396,11 @@ TEST_F(LoadedMainScene, AnHourAtTheWindowKeepsTheJournalsAtTheirBoundAndTheHeapF
     app.events().remove_listener(listener);
     app.log_hub().detach(&lines_written);
 
-    std::cout << "[ figures  ] virtual " << rt.now_seconds() << " s; written: " << lines_written.count
-              << " log lines, " << events_recorded << " host events; kept (bound " << bound << "): log "
-              << at_ten.log << " -> " << after.log << ", host events " << at_ten.events << " -> " << after.events
-              << ", ad events " << at_ten.delivered << " -> " << after.delivered << "; installs " << installs
-              << "; heap in use " << heap_at_ten << " -> " << heap_after << " bytes\n";
+    std::cout << "[ figures  ] virtual " << rt.now_seconds() << " s; written: " << lines_written.count << " log lines, "
+              << events_recorded << " host events; kept (bound " << bound << "): log " << at_ten.log << " -> "
+              << after.log << ", host events " << at_ten.events << " -> " << after.events << ", ad events "
+              << at_ten.delivered << " -> " << after.delivered << "; installs " << installs << "; heap in use "
+              << heap_at_ten << " -> " << heap_after << " bytes\n";
 
     std::size_t errors = 0;
     for (const auto& line : app.log().lines())

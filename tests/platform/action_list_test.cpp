@@ -39,7 +39,7 @@ TEST(ActionList, AppendsRaisesInOrderAndRemovesTheLastEqualEntry)
     EXPECT_FALSE(xa == platform::Action::bind<&Listener::a>(&y));
 
     calls.clear();
-    list -= xa; // the last one goes, the first stays
+    list -= xa;                                       // the last one goes, the first stays
     list -= platform::Action::bind<&Listener::b>(&y); // absent: nothing happens
     list.raise();
     EXPECT_EQ((std::vector<std::string>{"x.a", "x.b", "y.a"}), calls);

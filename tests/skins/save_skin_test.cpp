@@ -1,8 +1,8 @@
 // The skin export: arming skins 1 to 4 behind a rewarded video and the order
 // they are served in, skins 5 and 6 in the interstitial alternation, what
 // reaches the gallery, the sample pack, and the saved-to-gallery notice.
-#include "app/controller.h"
 #include "ads/is_controller.h"
+#include "app/controller.h"
 #include "catalog/quorbelinth.h"
 #include "skins/save_skin.h"
 #include "support/app_statics.h"
@@ -28,7 +28,8 @@ std::string scene()
 {
     std::string buttons;
     auto button = [&](const std::string& name, const std::string& op) {
-        buttons += R"(,{"name": ")" + name + R"(", "button": {"calls": [{"path": "main/skins", "type": "Tarnowick::Ads::SaveSkin", "op": ")" +
+        buttons += R"(,{"name": ")" + name +
+                   R"(", "button": {"calls": [{"path": "main/skins", "type": "Tarnowick::Ads::SaveSkin", "op": ")" +
                    op + R"("}]}})";
     };
     for (int n = 1; n <= 6; ++n)

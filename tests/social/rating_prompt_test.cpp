@@ -96,16 +96,11 @@ TEST_F(RatingPrompt, EachStarHandlerSetsTheMarksAndTheActionButtonOfItsRating)
         const char* action;
     };
     const Case cases[] = {
-        {"Stars", "Close1", "1----", "close"},
-        {"Stars", "Close2", "11---", "close"},
-        {"Stars", "Close3", "111--", "close"},
-        {"Stars", "Market1", "1111-", "market"},
-        {"Stars", "Market2", "11111", "market"},
-        {"starsactive", "Close11", "10000", "close"},
-        {"starsactive", "Close22", "11000", "close"},
-        {"starsactive", "Close33", "11100", "close"},
-        {"starsactive", "Market11", "11110", "market"},
-        {"starsactive", "Market22", "11111", "market"},
+        {"Stars", "Close1", "1----", "close"},          {"Stars", "Close2", "11---", "close"},
+        {"Stars", "Close3", "111--", "close"},          {"Stars", "Market1", "1111-", "market"},
+        {"Stars", "Market2", "11111", "market"},        {"starsactive", "Close11", "10000", "close"},
+        {"starsactive", "Close22", "11000", "close"},   {"starsactive", "Close33", "11100", "close"},
+        {"starsactive", "Market11", "11110", "market"}, {"starsactive", "Market22", "11111", "market"},
     };
     for (const auto& c : cases) {
         // From everything hidden and from everything shown, so that a mark

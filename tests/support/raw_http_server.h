@@ -52,8 +52,7 @@ public:
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t length = sizeof address;
         if (m_socket < 0 || ::bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            ::listen(m_socket, 8) != 0 ||
-            ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            ::listen(m_socket, 8) != 0 || ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
             throw std::runtime_error("raw HTTP server: cannot listen on 127.0.0.1");
         m_port = ntohs(address.sin_port);
         m_thread = std::thread([this] { serve(); });
@@ -166,7 +165,9 @@ private:
         }
         std::string head = "HTTP/1.1 200 OK\r\nContent-Type: image/gif\r\n";
         switch (m_reply.framing) {
-        case BodyFraming::content_length: head += "Content-Length: " + std::to_string(m_reply.announced) + "\r\n"; break;
+        case BodyFraming::content_length:
+            head += "Content-Length: " + std::to_string(m_reply.announced) + "\r\n";
+            break;
         case BodyFraming::chunked: head += "Transfer-Encoding: chunked\r\n"; break;
         case BodyFraming::until_close: head += "Connection: close\r\n"; break;
         }

@@ -24,8 +24,7 @@ fs::path make_temp_root()
 } // namespace
 
 TestHost::TestHost(TestHostOptions options)
-    : m_root(make_temp_root()), m_assets(m_root / "assets"), m_data(m_root / "data"),
-      m_gallery(m_root / "gallery")
+    : m_root(make_temp_root()), m_assets(m_root / "assets"), m_data(m_root / "data"), m_gallery(m_root / "gallery")
 {
     fs::create_directories(m_assets);
     fs::create_directories(m_data);

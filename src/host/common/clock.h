@@ -6,8 +6,8 @@
 
 #include <chrono>
 #include <cstdint>
-#include <string>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace host {
@@ -47,10 +47,7 @@ public:
     }
 
 private:
-    Clock(Mode mode, FrameStep step)
-        : m_mode(mode), m_step(step), m_started(std::chrono::steady_clock::now())
-    {
-    }
+    Clock(Mode mode, FrameStep step) : m_mode(mode), m_step(step), m_started(std::chrono::steady_clock::now()) {}
 
     Mode m_mode;
     FrameStep m_step;

@@ -21,9 +21,7 @@ namespace host {
 using platform::ComponentDriver;
 
 Runtime::Runtime(const platform::TypeRegistry& registry, Clock clock)
-    : m_registry(registry),
-      m_clock(clock),
-      m_scheduler([this](std::uint64_t owner, std::exception_ptr error) {
+    : m_registry(registry), m_clock(clock), m_scheduler([this](std::uint64_t owner, std::exception_ptr error) {
           try {
               std::rethrow_exception(error);
           } catch (const std::exception& e) {
@@ -337,8 +335,7 @@ platform::Status Runtime::click(std::string_view path)
         arg.node = std::static_pointer_cast<platform::UiNode>(call.node_arg.lock());
         arg.node_path = call.node_arg_path;
         arg.integer = call.int_arg;
-        contain(call.component_type + "." + call.operation, call.node_path,
-                [&] { call.info->call(*target, arg); });
+        contain(call.component_type + "." + call.operation, call.node_path, [&] { call.info->call(*target, arg); });
     }
     return {};
 }

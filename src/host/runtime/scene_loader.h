@@ -31,8 +31,8 @@ public:
 
     // The scene, or the refusal "FILE: at POINTER: PROBLEM". `host` is what
     // the components' routines will run on.
-    platform::Result<std::unique_ptr<Scene>> load(std::string_view json_text, const std::string& file_label,
-                                                  int index, platform::ComponentHost* host) const;
+    platform::Result<std::unique_ptr<Scene>> load(std::string_view json_text, const std::string& file_label, int index,
+                                                  platform::ComponentHost* host) const;
 
 private:
     class Builder;

@@ -58,8 +58,12 @@ void RoutineScheduler::step(std::uint64_t id, std::int64_t now_us)
     };
     std::visit(platform::Overloaded{
                    [&](const platform::SecondsWait& wait) { timer_at(now_us + wait.micros); },
-                   [&](const platform::ConditionWait&) { m_conditions.push_back({id, entry.serial}); },
-                   [&](const platform::FetchWait&) { m_fetches.push_back({id, entry.serial}); },
+                   [&](const platform::ConditionWait&) {
+                       m_conditions.push_back({id, entry.serial});
+                   },
+                   [&](const platform::FetchWait&) {
+                       m_fetches.push_back({id, entry.serial});
+                   },
                    // A co_await on something that is not one of our waits: resume next frame.
                    [&](std::monostate) { timer_at(now_us); },
                },

@@ -135,15 +135,13 @@ platform::Result<AdProfile> AdProfile::parse(std::string_view text)
     return p;
 }
 
-AdNetworkSim::AdNetworkSim(AdProfile profile, HostEvents& events)
-    : m_profile(std::move(profile)), m_host_events(events)
+AdNetworkSim::AdNetworkSim(AdProfile profile, HostEvents& events) : m_profile(std::move(profile)), m_host_events(events)
 {
 }
 
 std::int64_t AdNetworkSim::now() const { return m_now_us ? m_now_us() : m_last_deliver_us; }
 
-void AdNetworkSim::schedule(std::int64_t due_us, std::string name, std::function<void()> action,
-                            std::uint64_t show_id)
+void AdNetworkSim::schedule(std::int64_t due_us, std::string name, std::function<void()> action, std::uint64_t show_id)
 {
     m_queue.push_back({due_us, m_next_seq++, show_id, std::move(name), std::move(action)});
 }
@@ -351,7 +349,8 @@ void AdNetworkSim::load_rewarded()
 {
     m_host_events.record("ad-load", "rewarded");
     if (!m_init_called) {
-        schedule(now(), "rewarded_availability_changed", [this] { m_events.rewarded_availability_changed.raise(false); });
+        schedule(now(), "rewarded_availability_changed",
+                 [this] { m_events.rewarded_availability_changed.raise(false); });
         return;
     }
     start_rewarded_load();
@@ -392,7 +391,8 @@ void AdNetworkSim::schedule_rewarded_end(std::int64_t at, EndOfVideo end)
 {
     const std::uint64_t id = m_show_id;
     if (end == EndOfVideo::watched) {
-        schedule(at, "rewarded_ended", [this] { m_events.rewarded_ended.raise(); }, id);
+        schedule(
+            at, "rewarded_ended", [this] { m_events.rewarded_ended.raise(); }, id);
         schedule(
             at, "rewarded_rewarded",
             [this] {

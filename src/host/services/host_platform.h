@@ -28,10 +28,7 @@ struct HostServices {
 
 class HostPlatform final : public platform::Services {
 public:
-    explicit HostPlatform(HostServices services, RuntimeLink* link = nullptr)
-        : m_s(services), m_link(link)
-    {
-    }
+    explicit HostPlatform(HostServices services, RuntimeLink* link = nullptr) : m_s(services), m_link(link) {}
     void set_link(RuntimeLink* link) { m_link = link; }
 
     platform::AppInfo& app() override { return m_s.app; }

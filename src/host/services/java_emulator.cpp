@@ -73,10 +73,7 @@ std::string java_value_text(const platform::JavaValue& value)
     return std::visit(Visitor{}, value);
 }
 
-std::string JavaCall::text() const
-{
-    return kind + " " + class_name + "." + member + "(" + args_text(args) + ")";
-}
+std::string JavaCall::text() const { return kind + " " + class_name + "." + member + "(" + args_text(args) + ")"; }
 
 JavaEmulator::JavaEmulator(Opener& opener, HostEvents& events, const platform::Files& files)
     : m_opener(opener), m_events(events), m_files(files), m_activity(std::make_shared<detail::JavaObject>())
@@ -148,10 +145,14 @@ JavaValue JavaEmulator::get_static_field(JavaRef java_class, std::string_view fi
     m_calls.push_back({"field", cls->class_name, std::string(field), {}});
     check_fault(cls->class_name, field);
     if (cls->class_name == platform::java_names::intent_class) {
-        for (auto [name, value] : {std::pair{"ACTION_SEND", kActionSend}, {"ACTION_VIEW", kActionView},
-                                   {"ACTION_CHOOSER", kActionChooser}, {"EXTRA_TEXT", kExtraText},
-                                   {"EXTRA_STREAM", kExtraStream}, {"EXTRA_SUBJECT", kExtraSubject},
-                                   {"EXTRA_INTENT", kExtraIntent}, {"EXTRA_TITLE", kExtraTitle}})
+        for (auto [name, value] : {std::pair{"ACTION_SEND", kActionSend},
+                                   {"ACTION_VIEW", kActionView},
+                                   {"ACTION_CHOOSER", kActionChooser},
+                                   {"EXTRA_TEXT", kExtraText},
+                                   {"EXTRA_STREAM", kExtraStream},
+                                   {"EXTRA_SUBJECT", kExtraSubject},
+                                   {"EXTRA_INTENT", kExtraIntent},
+                                   {"EXTRA_TITLE", kExtraTitle}})
             if (field == name)
                 return std::string(value);
     }

@@ -61,8 +61,7 @@ void Opener::launch(std::string_view argument)
     // started) and the main thread must not wait for it.
     std::thread([pid] {
         int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     }).detach();
 }
 

@@ -21,7 +21,10 @@ class CaptureLog : public platform::LogSink {
 public:
     CaptureLog() : m_previous(platform::log_sink()) { platform::set_log_sink(this); }
     ~CaptureLog() override { platform::set_log_sink(m_previous); }
-    void write(platform::LogLevel level, std::string_view text) override { lines.push_back({level, std::string(text)}); }
+    void write(platform::LogLevel level, std::string_view text) override
+    {
+        lines.push_back({level, std::string(text)});
+    }
     std::size_t errors() const
     {
         std::size_t n = 0;

@@ -227,7 +227,8 @@ TEST_F(RuntimeTest, ASceneListThatCannotBeReadIsRefusedOnOneLineAndTheListBefore
          broken("negative.json") + "scene index \"-1\" is not a whole number"},
         {"huge.json", R"({"scenes": {"99999999999": "a.json"}})",
          broken("huge.json") + "scene index \"99999999999\" is not a whole number"},
-        {"blank.json", R"({"scenes": {"": "a.json"}})", broken("blank.json") + "scene index \"\" is not a whole number"},
+        {"blank.json", R"({"scenes": {"": "a.json"}})",
+         broken("blank.json") + "scene index \"\" is not a whole number"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -267,8 +268,8 @@ TEST_F(RuntimeTest, SceneLoadIsPerformedAtTheEndOfTheFrameAndDestroysOnlyCreated
     EXPECT_EQ(5, runtime.scene_index());
     EXPECT_EQ(0, Probe::locals_alive);
     // Frame moments of the old scene, then its created components say goodbye, children first.
-    EXPECT_EQ((std::vector<std::string>{"root:frame", "screen:frame", "inner:frame", "inner:destroy",
-                                        "screen:destroy", "root:destroy", "other:create", "other:show"}),
+    EXPECT_EQ((std::vector<std::string>{"root:frame", "screen:frame", "inner:frame", "inner:destroy", "screen:destroy",
+                                        "root:destroy", "other:create", "other:show"}),
               Probe::journal);
 
     runtime.request_scene(42);
@@ -295,8 +296,9 @@ TEST_F(RuntimeTest, ClickRefusesMissingHiddenAndNonButtonNodes)
         const char* path;
         const char* why;
     };
-    for (const auto& c : {Case{"main/nothing", "no node at main/nothing"}, Case{"main/later", "main/later is not shown"},
-                          Case{"main/screen", "main/screen is not a button"}}) {
+    for (const auto& c :
+         {Case{"main/nothing", "no node at main/nothing"}, Case{"main/later", "main/later is not shown"},
+          Case{"main/screen", "main/screen is not a button"}}) {
         auto clicked = runtime.click(c.path);
         ASSERT_FALSE(clicked) << c.path;
         EXPECT_EQ(c.why, clicked.error());
@@ -361,13 +363,16 @@ TEST_F(RuntimeTest, ShownInHierarchyFollowsEveryHideAndShowAndTellsOnlyNodesThat
          {{"a", false, {}}, {"a/b", false, {}}, {"a", true, {"a:show"}}, {"a/b", true, {"b:show", "c:show"}}}},
         {"show a child under a hidden parent: nothing is shown until the parent is",
          {{"a", false, {}}, {"a/e", true, {}}, {"a", true, {"a:show", "b:show", "c:show", "e:create", "e:show"}}}},
-        {"hide and show the root",
-         {{"", false, {}}, {"", true, {"a:show", "b:show", "c:show", "d:show"}}}},
+        {"hide and show the root", {{"", false, {}}, {"", true, {"a:show", "b:show", "c:show", "d:show"}}}},
         {"hide, show and hide a leaf, and again what it already is",
          {{"a/b/c", false, {}}, {"a/b/c", false, {}}, {"a/b/c", true, {"c:show"}}, {"a/b/c", true, {}}}},
         {"hide inner nodes bottom up, show them top down",
-         {{"a/b/c", false, {}}, {"a/b", false, {}}, {"a", false, {}}, {"a", true, {"a:show"}},
-          {"a/b", true, {"b:show"}}, {"a/b/c", true, {"c:show"}}}},
+         {{"a/b/c", false, {}},
+          {"a/b", false, {}},
+          {"a", false, {}},
+          {"a", true, {"a:show"}},
+          {"a/b", true, {"b:show"}},
+          {"a/b/c", true, {"c:show"}}}},
         {"hide the root with a hidden subtree inside, show it: the subtree stays hidden",
          {{"a", false, {}}, {"", false, {}}, {"", true, {"d:show"}}, {"a", true, {"a:show", "b:show", "c:show"}}}},
     };
@@ -381,7 +386,8 @@ TEST_F(RuntimeTest, ShownInHierarchyFollowsEveryHideAndShowAndTellsOnlyNodesThat
             const std::string path = *step.node ? std::string("main/") + step.node : "main";
             runtime.find_node(path)->set_shown(step.shown);
             EXPECT_EQ(step.told, Probe::journal);
-            runtime.scene()->walk([](host::Node& n) { EXPECT_EQ(walked_shown(n), n.shown_in_hierarchy()) << n.path(); });
+            runtime.scene()->walk(
+                [](host::Node& n) { EXPECT_EQ(walked_shown(n), n.shown_in_hierarchy()) << n.path(); });
             // The frame loop goes by the same flags.
             Probe::journal.clear();
             runtime.frame();

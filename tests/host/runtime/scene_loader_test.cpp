@@ -53,7 +53,8 @@ const BadScene kBadScenes[] = {
      R"({"name": "main", "children": [{"name": "a", "image": {}}, {"name": "b", "components": [{"type": "test::Probe",
         "fields": {"images": ["main/a", {"path": "main/gone"}]}}]}]})",
      "bad.json: at /children/1/components/0/fields/images/1: no node at \"main/gone\""},
-    {"nesting inside a field", R"({"name": "main", "components": [{"type": "test::Probe", "fields": {"tag": [[[[[[[[[1]]]]]]]]]}}]})",
+    {"nesting inside a field",
+     R"({"name": "main", "components": [{"type": "test::Probe", "fields": {"tag": [[[[[[[[[1]]]]]]]]]}}]})",
      "bad.json: at /components/0/fields/tag/0/0/0/0/0: nested more than 8 deep inside a node"},
 };
 
@@ -85,7 +86,8 @@ TEST(SceneLoader, RefusesBadFilesWithOneMessageAndKeepsTheCurrentScene)
     platform::TypeRegistry registry;
     runtime_test::register_probe(registry);
     host::Runtime runtime(registry, host::Clock::virtual_time({1, 60}));
-    ASSERT_TRUE(runtime.load_scene_text(R"({"name": "good", "components": [{"type": "test::Probe"}]})", "good.json", 3));
+    ASSERT_TRUE(
+        runtime.load_scene_text(R"({"name": "good", "components": [{"type": "test::Probe"}]})", "good.json", 3));
 
     for (const auto& bad : kBadScenes) {
         log.lines.clear();
@@ -118,7 +120,8 @@ TEST(SceneLoader, FillsFieldsPartsAndCalls)
       "components": [{"type": "test::Probe", "fields": {
         "tag": "t", "flag": true, "speed": 2.5, "label": "main/title", "images": ["main/bar", "main/pic"],
         "target": {"path": "main/title", "type": ""}}}]
-    })", "ok.json"));
+    })",
+                                        "ok.json"));
     auto* probe = runtime.find_component<runtime_test::Probe>("main");
     ASSERT_NE(nullptr, probe);
     EXPECT_EQ(" Dynamic Lighting", probe->label->text());
@@ -132,8 +135,7 @@ TEST(SceneLoader, FillsFieldsPartsAndCalls)
     EXPECT_EQ((platform::Vec3{10, -20, 0}), runtime.find_node("main/title")->local_position());
     ASSERT_TRUE(runtime.click("main/go"));
     EXPECT_EQ(7, probe->count);
-    EXPECT_EQ("main:test::Probe.SetCount(7)",
-              runtime.find_node("main/go")->part<host::ButtonPart>()->calls[0].text());
+    EXPECT_EQ("main:test::Probe.SetCount(7)", runtime.find_node("main/go")->part<host::ButtonPart>()->calls[0].text());
 }
 
 TEST(SceneLoader, NodesNestAsDeepAsTheLimitAndNoDeeperHoweverDeepTheFile)
@@ -143,8 +145,7 @@ TEST(SceneLoader, NodesNestAsDeepAsTheLimitAndNoDeeperHoweverDeepTheFile)
     runtime_test::register_probe(registry);
     host::Runtime runtime(registry, host::Clock::virtual_time({1, 60}));
     constexpr auto limit = host::SceneLoader::max_depth;
-    const std::string refusal =
-        "deep.json: at " + pointer_to_chain_node(limit + 1) + ": nodes nest at most 256 deep";
+    const std::string refusal = "deep.json: at " + pointer_to_chain_node(limit + 1) + ": nodes nest at most 256 deep";
 
     struct Case {
         std::size_t nodes; // the leaf included

@@ -48,8 +48,7 @@ struct Recorder {
         e.rewarded_started += platform::Delegate<>::bind<&Recorder::r_started>(this);
         e.rewarded_ended += platform::Delegate<>::bind<&Recorder::r_ended>(this);
         e.rewarded_rewarded += platform::Delegate<const platform::AdPlacement*>::bind<&Recorder::r_rewarded>(this);
-        e.rewarded_show_failed +=
-            platform::Delegate<const platform::AdError*>::bind<&Recorder::r_show_failed>(this);
+        e.rewarded_show_failed += platform::Delegate<const platform::AdError*>::bind<&Recorder::r_show_failed>(this);
     }
     std::vector<std::string> take() { return std::exchange(seen, {}); }
 };
@@ -212,8 +211,8 @@ TEST_F(AdSim, ARewardedVideoReportsItsEventsInTheNetworksOrder)
         m_rec.take();
         m_ads->show_rewarded();
         frame();
-        EXPECT_EQ(m_rec.take(), (std::vector<std::string>{"rewarded_available false", "rewarded_opened",
-                                                          "rewarded_started"}));
+        EXPECT_EQ(m_rec.take(),
+                  (std::vector<std::string>{"rewarded_available false", "rewarded_opened", "rewarded_started"}));
         std::string act = c.act;
         if (act == "close") {
             EXPECT_TRUE(m_ads->close());

@@ -61,9 +61,8 @@ protected:
         s.Get("/big", [this](const httplib::Request&, httplib::Response& res) {
             res.set_content(m_big, "application/octet-stream");
         });
-        s.Get("/with blank.gif", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content("gif", "image/gif");
-        });
+        s.Get("/with blank.gif",
+              [](const httplib::Request&, httplib::Response& res) { res.set_content("gif", "image/gif"); });
         s.Get("/moved", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/ok"); });
     }
 
@@ -301,22 +300,33 @@ TEST(FetchLimit, ABodyOverTheLimitOrBeyondMemoryFailsThatFetchAlone)
                std::to_string(limit) + " bytes)";
     };
     const LimitCase cases[] = {
-        {"a huge announced length, a few bytes sent", {BodyFraming::content_length, huge_length, 5},
+        {"a huge announced length, a few bytes sent",
+         {BodyFraming::content_length, huge_length, 5},
          FetchOptions::default_max_download,
          "the body of 1000000000000000 bytes is too large (limit 1073741824 bytes)"},
         // Refused from the headers alone: no byte of the body ever comes.
-        {"a huge announced length, nothing sent", {BodyFraming::content_length, huge_length, 0},
+        {"a huge announced length, nothing sent",
+         {BodyFraming::content_length, huge_length, 0},
          FetchOptions::default_max_download,
          "the body of 1000000000000000 bytes is too large (limit 1073741824 bytes)"},
-        {"one byte over the limit, announced", {BodyFraming::content_length, small_limit + 1, small_limit + 1},
-         small_limit, "the body of 1048577 bytes is too large (limit 1048576 bytes)"},
-        {"one byte over the limit, chunked", {BodyFraming::chunked, 0, small_limit + 1}, small_limit, over(small_limit)},
-        {"one byte over the limit, ended by closing", {BodyFraming::until_close, 0, small_limit + 1}, small_limit,
+        {"one byte over the limit, announced",
+         {BodyFraming::content_length, small_limit + 1, small_limit + 1},
+         small_limit,
+         "the body of 1048577 bytes is too large (limit 1048576 bytes)"},
+        {"one byte over the limit, chunked",
+         {BodyFraming::chunked, 0, small_limit + 1},
+         small_limit,
+         over(small_limit)},
+        {"one byte over the limit, ended by closing",
+         {BodyFraming::until_close, 0, small_limit + 1},
+         small_limit,
          over(small_limit)},
         {"endless, chunked", {BodyFraming::chunked, 0, RawReply::endless}, small_limit, over(small_limit)},
         {"endless, ended by closing", {BodyFraming::until_close, 0, RawReply::endless}, small_limit, over(small_limit)},
         // No limit stops it: the room for it cannot be had.
-        {"an announced length beyond memory", {BodyFraming::content_length, huge_length, 5}, unlimited,
+        {"an announced length beyond memory",
+         {BodyFraming::content_length, huge_length, 5},
+         unlimited,
          "cannot hold the body of 1000000000000000 bytes: Cannot allocate memory"},
     };
     FetchService fetch{FetchOptions{}};
@@ -388,7 +398,8 @@ TEST(FetchLimit, AnAssetFileOverTheLimitIsRefusedUnread)
     auto over = fetch.create_get(over_path);
     complete(fetch, over);
     EXPECT_TRUE(over->connection_error());
-    EXPECT_EQ(over->error_text(), "Cannot fetch " + over_path + ": the file of 4097 bytes is too large (limit 4096 bytes)");
+    EXPECT_EQ(over->error_text(),
+              "Cannot fetch " + over_path + ": the file of 4097 bytes is too large (limit 4096 bytes)");
     EXPECT_TRUE(over->body().empty());
 }
 

@@ -11,10 +11,9 @@
 
 namespace {
 
-using test::read_file;
 using test::FileSizeLimit;
+using test::read_file;
 using test::to_bytes;
-
 
 class FileStoreTest : public ::testing::Test {
 protected:
@@ -113,14 +112,10 @@ TEST_F(FolderGalleryTest, RefusesNamesThatWouldLeaveTheAlbum)
         const char* reason_part;
     };
     const Case cases[] = {
-        {"Skins", "", "file name is empty"},
-        {"Skins", "a/b.png", "path separator"},
-        {"Skins", "..\\b.png", "path separator"},
-        {"Skins", ".", "not allowed"},
-        {"Skins", "..", "not allowed"},
-        {"", "a.png", "album is empty"},
-        {"..", "a.png", "not allowed"},
-        {"x/y", "a.png", "path separator"},
+        {"Skins", "", "file name is empty"},      {"Skins", "a/b.png", "path separator"},
+        {"Skins", "..\\b.png", "path separator"}, {"Skins", ".", "not allowed"},
+        {"Skins", "..", "not allowed"},           {"", "a.png", "album is empty"},
+        {"..", "a.png", "not allowed"},           {"x/y", "a.png", "path separator"},
         {"Skins", std::string("a\0b", 3), "NUL"},
     };
     for (const auto& c : cases) {

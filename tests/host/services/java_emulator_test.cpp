@@ -52,10 +52,10 @@ TEST_F(JavaEmulatorTest, AChooserAroundASendIntentSharesItsText)
     std::vector<std::string> calls;
     for (const auto& call : m_java.calls())
         calls.push_back(call.kind + " " + call.member);
-    EXPECT_EQ(calls, (std::vector<std::string>{"find ", "find ", "new <init>", "field ACTION_SEND", "method setAction",
-                                               "field EXTRA_TEXT", "method putExtra", "method setType",
-                                               "field currentActivity", "static createChooser",
-                                               "method startActivity"}));
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"find ", "find ", "new <init>", "field ACTION_SEND", "method setAction",
+                                        "field EXTRA_TEXT", "method putExtra", "method setType",
+                                        "field currentActivity", "static createChooser", "method startActivity"}));
     auto chooser_calls = m_java.calls_of("createChooser");
     ASSERT_EQ(chooser_calls.size(), 1u);
     EXPECT_EQ(chooser_calls[0].args.size(), 2u);
