@@ -18,7 +18,7 @@ void backAndroid1::on_frame()
         NotAd(NumberScene);
 }
 
-void backAndroid1::NotAd(platform::Ref<platform::UiNode> scene)
+void backAndroid1::NotAd(const platform::Ref<platform::UiNode>& scene)
 {
     // The user has moved on: a paid switch still waiting for its
     // interstitial must not pull them back later.

@@ -20,7 +20,7 @@ public:
     platform::Ref<platform::UiNode> s1, s2, s3, s4, s5, s6, s7, s8, s9, s10;
 
     // Hides s1 ... s10 in that order, then shows scene.
-    void NotAd(platform::Ref<platform::UiNode> scene);
+    void NotAd(const platform::Ref<platform::UiNode>& scene);
 
     static platform::TypeInfo type_info();
 

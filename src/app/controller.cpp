@@ -85,14 +85,14 @@ void Controller::hide_all_screens()
         (*screen)->set_shown(false);
 }
 
-void Controller::Back(platform::Ref<platform::UiNode> scene)
+void Controller::Back(const platform::Ref<platform::UiNode>& scene)
 {
     note_switch();
     hide_all_screens();
     scene->set_shown(true);
 }
 
-void Controller::LoadScene(platform::Ref<platform::UiNode> scene)
+void Controller::LoadScene(const platform::Ref<platform::UiNode>& scene)
 {
     note_switch();
     interIsShow = false;

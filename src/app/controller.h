@@ -44,9 +44,9 @@ public:
     platform::Ref<platform::UiLabel> toast;
 
     // Plain switch: hides all ten screens, then shows `scene`.
-    void Back(platform::Ref<platform::UiNode> scene);
+    void Back(const platform::Ref<platform::UiNode>& scene);
     // Switch paid for with an interstitial on every second call.
-    void LoadScene(platform::Ref<platform::UiNode> scene);
+    void LoadScene(const platform::Ref<platform::UiNode>& scene);
     // The install button.
     void LoadingFile();
     // Starts a progress run directly and cancels a pending installation.

@@ -90,7 +90,7 @@ platform::Result<std::string> read_script(const std::string& file)
     }
 }
 
-int play(host::Settings settings, const std::vector<std::string>& positional)
+int play(const host::Settings& settings, const std::vector<std::string>& positional)
 {
     if (positional.size() != 2)
         return error(kUsageError, "play needs exactly one script (see --help)");
@@ -145,7 +145,7 @@ int main_entry(int argc, char** argv)
     try {
         const std::string verb = positional.empty() ? std::string() : positional.front();
         if (verb == "play")
-            return play(std::move(settings), positional);
+            return play(settings, positional);
         if (verb == "check") {
             if (positional.size() != 1)
                 return error(kUsageError, "check takes no arguments (see --help)");

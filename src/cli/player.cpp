@@ -17,6 +17,9 @@
 namespace cli {
 namespace {
 
+// What a command that went as the script says returns.
+PlayResult passed() { return {}; }
+
 std::string quoted(const std::string& text)
 {
     std::string out = "\"";
@@ -100,7 +103,6 @@ PlayResult ScriptPlayer::run(const Script& script, const ScriptCommand& command)
 {
     auto& runtime = m_host.runtime();
     const std::string where = script.file + ":" + std::to_string(command.line) + ": ";
-    const PlayResult passed;
     auto script_error = [&](const std::string& why) { return PlayResult{PlayStatus::script_error, where + why}; };
     auto failed = [&](const std::string& why) {
         return PlayResult{PlayStatus::expectation_failed, where + command.source + ": " + why};
@@ -111,44 +113,44 @@ PlayResult ScriptPlayer::run(const Script& script, const ScriptCommand& command)
             return failed("there is no node at " + path);
         if (node->shown_in_hierarchy() != want)
             return failed(path + (want ? " is hidden" : " is shown"));
-        return passed;
+        return passed();
     };
 
     auto result = std::visit(
         platform::Overloaded{
             [&](const cmd::Wait& c) {
                 advance_seconds(c.seconds);
-                return passed;
+                return passed();
             },
             [&](const cmd::Frames& c) {
                 advance_frames(c.count);
-                return passed;
+                return passed();
             },
             [&](const cmd::Click& c) {
                 if (auto tapped = m_pointer.tap_button(c.path); !tapped)
                     return script_error("click " + c.path + ": " + tapped.error());
-                return passed;
+                return passed();
             },
             [&](const cmd::Back&) {
                 m_host.press_back();
-                return passed;
+                return passed();
             },
             [&](const cmd::Tap&) {
                 runtime.press_pointer();
-                return passed;
+                return passed();
             },
             [&](const cmd::TapAt& c) {
                 m_pointer.tap(c.x, c.y);
-                return passed;
+                return passed();
             },
             [&](const cmd::Drag& c) {
                 if (auto dragged = runtime.drag(c.path, 0, c.dy); !dragged)
                     return script_error("drag " + c.path + ": " + dragged.error());
-                return passed;
+                return passed();
             },
             [&](const cmd::Language& c) {
                 m_host.app().set_language(platform::language_from_code(c.code));
-                return passed;
+                return passed();
             },
             [&](const cmd::Ad& c) {
                 auto& ads = m_host.ads();
@@ -157,15 +159,15 @@ PlayResult ScriptPlayer::run(const Script& script, const ScriptCommand& command)
                                                                   : ads.fail();
                 if (!acted)
                     return script_error(command.source + ": no full-screen ad is showing");
-                return passed;
+                return passed();
             },
             [&](const cmd::Pause&) {
                 runtime.set_paused(true);
-                return passed;
+                return passed();
             },
             [&](const cmd::Resume&) {
                 runtime.set_paused(false);
-                return passed;
+                return passed();
             },
             [&](const cmd::Screenshot& c) {
                 if (!screenshots_available())
@@ -178,7 +180,7 @@ PlayResult ScriptPlayer::run(const Script& script, const ScriptCommand& command)
 #else
                 (void)c;
 #endif
-                return passed;
+                return passed();
             },
             [&](const cmd::ExpectShown& c) { return expect_shown(c.path, true); },
             [&](const cmd::ExpectHidden& c) { return expect_shown(c.path, false); },
@@ -191,12 +193,12 @@ PlayResult ScriptPlayer::run(const Script& script, const ScriptCommand& command)
                     return failed(c.path + " has no label");
                 if (label->text() != c.text)
                     return failed("the text is " + quoted(label->text()));
-                return passed;
+                return passed();
             },
             [&](const cmd::ExpectScene& c) {
                 if (runtime.scene_index() != c.index)
                     return failed("the scene is " + std::to_string(runtime.scene_index()));
-                return passed;
+                return passed();
             },
             [&](const cmd::ExpectFile& c) {
                 const auto& settings = m_host.settings();
@@ -205,17 +207,17 @@ PlayResult ScriptPlayer::run(const Script& script, const ScriptCommand& command)
                 std::error_code ec;
                 if (!std::filesystem::is_regular_file(file, ec))
                     return failed("there is no file " + file.string());
-                return passed;
+                return passed();
             },
             [&](const cmd::ExpectLog& c) {
                 if (!m_host.log().contains(c.text))
                     return failed("no log line has exactly this text");
-                return passed;
+                return passed();
             },
             [&](const cmd::ExpectHost& c) {
                 auto& events = m_host.events();
                 if (c.value ? events.has(c.event, *c.value) : events.has(c.event))
-                    return passed;
+                    return passed();
                 auto values = events.values(c.event);
                 std::string seen;
                 for (const auto& v : values)
@@ -225,7 +227,7 @@ PlayResult ScriptPlayer::run(const Script& script, const ScriptCommand& command)
             },
             [&](const cmd::Dump&) {
                 dump();
-                return passed;
+                return passed();
             },
         },
         command.what);

@@ -21,7 +21,7 @@ void down::OpenFile2() { start(BeginDownloadingContent2()); }
 
 void down::OpenFile3() { start(BeginDownloadingContent3()); }
 
-void down::LoadContent(std::string path) { AndroidContentOpenerWrapper::OpenContent(path); }
+void down::LoadContent(const std::string& path) { AndroidContentOpenerWrapper::OpenContent(path); }
 
 platform::StepRoutine down::BeginDownloadingContent1() { return export_routine("FileName1"); }
 platform::StepRoutine down::BeginDownloadingContent2() { return export_routine("FileName2"); }
@@ -34,7 +34,7 @@ platform::StepRoutine down::export_routine(const char* file_name_key)
     // hand-over may reach back to it.
     return ::BeginDownloadingContent(asset_address(file_name),
                                      ExportHandler(file_name, Opening::open,
-                                                   [this](std::string path) { LoadContent(std::move(path)); }));
+                                                   [this](const std::string& path) { LoadContent(path); }));
 }
 
 platform::TypeInfo down::type_info()

@@ -21,7 +21,7 @@ public:
     void OpenFile3();
 
     // Passes the path on to the content opener, unchanged.
-    void LoadContent(std::string path);
+    void LoadContent(const std::string& path);
 
     static platform::TypeInfo type_info();
 

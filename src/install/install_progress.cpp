@@ -19,8 +19,8 @@ std::string install_word(DisplayLanguage language)
     return "Install";
 }
 
-platform::StepRoutine install_progress_run(platform::Ref<platform::UiImage> bar,
-                                           platform::Ref<platform::UiLabel> percent, PercentLabel with_label,
+platform::StepRoutine install_progress_run(const platform::Ref<platform::UiImage>& bar,
+                                           const platform::Ref<platform::UiLabel>& percent, PercentLabel with_label,
                                            std::function<void()> finish)
 {
     return progress_steps(

@@ -24,6 +24,6 @@ std::string install_word(DisplayLanguage language);
 // counted in 32-bit floating point, as the shown percentages are) 0.05 s
 // apart, then `finish` with no further wait. The label is left alone with
 // PercentLabel::none.
-platform::StepRoutine install_progress_run(platform::Ref<platform::UiImage> bar,
-                                           platform::Ref<platform::UiLabel> percent, PercentLabel with_label,
+platform::StepRoutine install_progress_run(const platform::Ref<platform::UiImage>& bar,
+                                           const platform::Ref<platform::UiLabel>& percent, PercentLabel with_label,
                                            std::function<void()> finish);

@@ -4,8 +4,6 @@
 #include "install/begin_downloading_content.h"
 #include "platform/services.h"
 
-#include <utility>
-
 void OpenFileExample::on_frame()
 {
     if (!platform::services().input().pointer_down())
@@ -17,12 +15,12 @@ void OpenFileExample::on_frame()
 platform::StepRoutine OpenFileExample::BeginDownloadingContent()
 {
     // The routine belongs to this component and ends before it goes.
-    return ::BeginDownloadingContent(downloadURL, ExportHandler("frogGIF.gif", Opening::open, [this](std::string path) {
-                                         LoadContent(std::move(path));
-                                     }));
+    return ::BeginDownloadingContent(downloadURL,
+                                     ExportHandler("frogGIF.gif", Opening::open,
+                                                   [this](const std::string& path) { LoadContent(path); }));
 }
 
-void OpenFileExample::LoadContent(std::string path) { AndroidContentOpenerWrapper::OpenContent(path); }
+void OpenFileExample::LoadContent(const std::string& path) { AndroidContentOpenerWrapper::OpenContent(path); }
 
 platform::TypeInfo OpenFileExample::type_info()
 {

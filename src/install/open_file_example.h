@@ -28,5 +28,5 @@ protected:
 
 private:
     platform::StepRoutine BeginDownloadingContent();
-    void LoadContent(std::string path);
+    void LoadContent(const std::string& path);
 };

@@ -326,7 +326,7 @@ public:
                                      [method](Component& c, const OperationCall&) { (static_cast<C&>(c).*method)(); }});
         return *this;
     }
-    TypeBuilder& operation(std::string name, void (C::*method)(Ref<UiNode>))
+    TypeBuilder& operation(std::string name, void (C::*method)(const Ref<UiNode>&))
     {
         m_info.operations.push_back(
             {std::move(name), OperationArg::node, [method](Component& c, const OperationCall& call) {

@@ -25,11 +25,14 @@ class [[nodiscard]] Result {
 public:
     Result(T value) : m_state(std::in_place_index<0>, std::move(value)) {}
     // Anything a T is made from, so `return "text";` works for a Result<std::string>.
-    // clang-format 14 breaks a requires clause apart from its declaration.
+    // The requires clause keeps a Result out, so the copy and move
+    // constructors are never hidden; clang-tidy 14 does not read requires
+    // clauses, and clang-format 14 breaks one apart from its declaration.
     // clang-format off
     template <class U>
         requires(std::is_constructible_v<T, U&&> && !std::is_same_v<std::remove_cvref_t<U>, T> &&
                  !std::is_same_v<std::remove_cvref_t<U>, Error> && !std::is_same_v<std::remove_cvref_t<U>, Result>)
+    // NOLINTNEXTLINE(bugprone-forwarding-reference-overload)
     Result(U&& value) : m_state(std::in_place_index<0>, std::forward<U>(value))
     {
     }

@@ -38,7 +38,7 @@ void on_list()
 
 void subscribe_all(ISController& c)
 {
-    auto add = [](platform::ActionList list, platform::Action a) {
+    auto add = [](platform::ActionList list, const platform::Action& a) {
         list += a;
         return list;
     };

@@ -38,6 +38,7 @@ inline AppRun run_app(const std::vector<std::string>& args, const std::string& o
     for (char** e = environ; *e; ++e)
         env_text.emplace_back(*e);
     std::vector<char*> envp;
+    envp.reserve(env_text.size() + 1);
     for (auto& e : env_text)
         envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -45,6 +46,7 @@ inline AppRun run_app(const std::vector<std::string>& args, const std::string& o
     std::vector<std::string> argv_text{ADDON_APP_PATH};
     argv_text.insert(argv_text.end(), args.begin(), args.end());
     std::vector<char*> argv;
+    argv.reserve(argv_text.size() + 1);
     for (auto& a : argv_text)
         argv.push_back(a.data());
     argv.push_back(nullptr);

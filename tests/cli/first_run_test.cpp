@@ -216,7 +216,7 @@ TEST_P(TheTour, PassesAndSaysWhatItPinned)
 
     const auto folders = tour_folders(tmp);
     ASSERT_EQ(folders.size(), 1u);
-    const fs::path folder = folders.front();
+    const fs::path& folder = folders.front();
     EXPECT_EQ(test::read_file((folder / "data/1_Realistic_Torch.mcaddon").string()),
               test::read_file(kSource + "/assets/1_Realistic_Torch.mcaddon"));
     EXPECT_FALSE(test::read_file((folder / "gallery/Skins Minecraft/ddd (3).png").string()).empty());

@@ -221,7 +221,7 @@ std::vector<FaultCase> fault_cases()
             r.host().put_asset(name(), bytes());
         };
     };
-    auto cannot_fetch = [](std::string cause) {
+    auto cannot_fetch = [](const std::string& cause) {
         return [cause](R& r) { return "Cannot fetch " + r.asset(archive_name()) + ": " + cause; };
     };
     auto set_limit = [](R& r) { r.limit = std::make_unique<FileSizeLimit>(small_limit); };

@@ -162,6 +162,7 @@ TEST(FetchLimitSetting, TheFlagSetsTheLimitOfTheHostsFetch)
     std::vector<std::string> args = {"--max-download",       "3M",       "--data", dir.str() + "/data", "--gallery",
                                      dir.str() + "/gallery", "--assets", dir.str()};
     std::vector<char*> argv;
+    argv.reserve(args.size());
     for (auto& a : args)
         argv.push_back(a.data());
     auto command_line = host::parse_settings(argv);

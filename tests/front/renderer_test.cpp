@@ -299,10 +299,13 @@ struct InkEnds {
 InkEnds ink_ends(const Drawn& d)
 {
     constexpr int box_w = 1000, box_h = 200;
+    auto inked = [&d](int x, int y) {
+        return d.ink[static_cast<std::size_t>(y) * box_w + static_cast<std::size_t>(x)];
+    };
     int top = -1, bottom = -1;
     for (int y = 0; y < box_h; ++y)
         for (int x = 0; x < box_w; ++x)
-            if (d.ink[static_cast<std::size_t>(y * box_w + x)]) {
+            if (inked(x, y)) {
                 if (top < 0)
                     top = y;
                 bottom = y;
@@ -311,7 +314,7 @@ InkEnds ink_ends(const Drawn& d)
         double sum = 0;
         int n = 0;
         for (int x = 0; x < box_w; ++x)
-            if (d.ink[static_cast<std::size_t>(y * box_w + x)]) {
+            if (inked(x, y)) {
                 sum += x;
                 ++n;
             }

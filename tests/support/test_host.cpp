@@ -23,7 +23,7 @@ fs::path make_temp_root()
 
 } // namespace
 
-TestHost::TestHost(TestHostOptions options)
+TestHost::TestHost(const TestHostOptions& options)
     : m_root(make_temp_root()), m_assets(m_root / "assets"), m_data(m_root / "data"), m_gallery(m_root / "gallery")
 {
     fs::create_directories(m_assets);

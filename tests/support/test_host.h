@@ -49,7 +49,7 @@ struct TestHostOptions {
 
 class TestHost {
 public:
-    explicit TestHost(TestHostOptions options = {});
+    explicit TestHost(const TestHostOptions& options = {});
     ~TestHost();
     TestHost(const TestHost&) = delete;
     TestHost& operator=(const TestHost&) = delete;

@@ -15,6 +15,7 @@
 #include <optional>
 #include <sstream>
 #include <tuple>
+#include <utility>
 
 namespace host {
 
@@ -23,7 +24,7 @@ using platform::ComponentDriver;
 Runtime::Runtime(const platform::TypeRegistry& registry, Clock clock)
     : m_registry(registry), m_clock(clock), m_scheduler([this](std::uint64_t owner, std::exception_ptr error) {
           try {
-              std::rethrow_exception(error);
+              std::rethrow_exception(std::move(error));
           } catch (const std::exception& e) {
               platform::log_error("routine of " + describe(owner) + " failed: " + e.what());
           } catch (...) {

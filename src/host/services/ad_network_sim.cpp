@@ -296,7 +296,7 @@ void AdNetworkSim::load_interstitial()
 void AdNetworkSim::show_interstitial()
 {
     m_host_events.record("ad-show", "interstitial");
-    auto show_failed = [this](AdError error) {
+    auto show_failed = [this](const AdError& error) {
         schedule(now(), "interstitial_show_failed", [this, error] {
             m_host_events.record("ad-show-failed", "interstitial");
             m_events.interstitial_show_failed.raise(error);
@@ -359,7 +359,7 @@ void AdNetworkSim::load_rewarded()
 void AdNetworkSim::show_rewarded()
 {
     m_host_events.record("ad-show", "rewarded");
-    auto show_failed = [this](AdError error) {
+    auto show_failed = [this](const AdError& error) {
         schedule(now(), "rewarded_show_failed", [this, error] {
             m_host_events.record("ad-show-failed", "rewarded");
             m_events.rewarded_show_failed.raise(&error);

@@ -38,6 +38,7 @@ void Opener::launch(std::string_view argument)
     std::vector<std::string> argv_text{m_program, arg};
     m_launched.push_back(argv_text);
     std::vector<char*> argv;
+    argv.reserve(argv_text.size() + 1);
     for (auto& a : argv_text)
         argv.push_back(a.data());
     argv.push_back(nullptr);

@@ -59,8 +59,8 @@ public:
     void on_destroy() override { journal.push_back(tag + ":destroy"); }
     void on_pause(bool paused) override { journal.push_back(tag + (paused ? ":pause" : ":resume")); }
 
-    void Hide(platform::Ref<platform::UiNode> node) { node->set_shown(false); }
-    void Show(platform::Ref<platform::UiNode> node) { node->set_shown(true); }
+    void Hide(const platform::Ref<platform::UiNode>& node) { node->set_shown(false); }
+    void Show(const platform::Ref<platform::UiNode>& node) { node->set_shown(true); }
     void SetCount(int n) { count = n; }
     void UseTarget() { target->set_shown(!target->shown_self()); }
     void Touch() { journal.push_back(tag + ":touch"); }

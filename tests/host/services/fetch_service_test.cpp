@@ -241,7 +241,8 @@ TEST_F(FetchOfAssets, AMissingAssetIsAConnectionErrorNamingThePathAndCause)
 TEST_F(FetchOfAssets, AnAddressOutsideTheAssetFolderAndTheWebIsRefused)
 {
     test::write_file(m_dir / "x", "x");
-    for (std::string address : {std::string("/etc/hostname"), m_dir.str() + "-other/x", std::string("ftp://h/x")}) {
+    for (const std::string& address :
+         {std::string("/etc/hostname"), m_dir.str() + "-other/x", std::string("ftp://h/x")}) {
         SCOPED_TRACE(address);
         auto handle = m_fetch.create_get(address);
         complete(m_fetch, handle);

@@ -20,6 +20,7 @@ struct Parsed {
 Parsed parse(std::vector<std::string> args, Environment env = {})
 {
     std::vector<char*> argv;
+    argv.reserve(args.size());
     for (auto& a : args)
         argv.push_back(a.data());
     Parsed p;
@@ -206,8 +207,8 @@ TEST(Settings, HelpListsEveryFlagWithTheDefaultANewSettingsHas)
           "--platform NAME       android, windows-editor, linux or ios [android]\n",
           "--dt SECONDS          frame step of virtual time, such as 1/60 or 0.02 [" + defaults.dt.text() + "]\n",
           "--scene N             the first scene [" + std::to_string(defaults.first_scene) + "]\n",
-          "--opener MODE         record or system: how files and URLs are opened\n"
-          "                        [system in the window, record in play]\n",
+          ("--opener MODE         record or system: how files and URLs are opened\n"
+           "                        [system in the window, record in play]\n"),
           "  --trace FILE          write a JSON-lines trace\n  --help, --version\n"}) {
         EXPECT_NE(usage.find(shown), std::string::npos) << shown << "\nnot in:\n" << usage;
     }
