@@ -6,7 +6,7 @@
 //
 // Targets: export time at most 1.3 times cp; peak resident memory at most
 // the file size plus 32 MB. A summary with both figures follows the table.
-#include "app/all_types.h"
+#include "cli/app_types.h"
 #include "host/host.h"
 #include "install/begin_downloading_content.h"
 #include "install/down.h"
@@ -121,7 +121,8 @@ class ExportHost {
 public:
     explicit ExportHost(const Folders& f)
     {
-        register_all_types(m_registry);
+        if (auto registered = cli::register_all_types(m_registry); !registered)
+            throw std::runtime_error(registered.error());
         host::Settings settings;
         settings.assets_dir = f.assets.string();
         settings.data_dir = f.data.string();
@@ -129,8 +130,10 @@ public:
         settings.language = platform::SystemLanguage::english;
         settings.ads_profile = "instant";
         settings.opener = host::OpenerMode::record;
-        settings.opener_given = true;
-        m_host = std::make_unique<host::Host>(std::move(settings), m_registry);
+        auto created = host::Host::create(std::move(settings), m_registry);
+        if (!created)
+            throw std::runtime_error(created.error());
+        m_host = std::move(created).value();
         if (!m_host->runtime().load_scene_text(R"({"name": "main", "components": [{"type": "Tarnowick::Ads::down"}]})",
                                                "export bench", 0))
             throw std::runtime_error("export bench: the scene did not load");
