@@ -40,9 +40,12 @@ platform::Status write_file_atomically(const std::string& path, std::span<const 
         return errno_text(error);
     };
 
-    // One write() in the common case (the body is one buffer); loop for
-    // short writes. A write past RLIMIT_FSIZE (with SIGXFSZ ignored) or a
-    // full disk ends in a short write, then an error.
+    // One write() of the whole body in the common case, as the export
+    // promises; loop only for short writes. A write past RLIMIT_FSIZE (with
+    // SIGXFSZ ignored) or a full disk ends in a short write, then an error.
+    // (Writing in 256 KB pieces makes a warm 256 MB copy's tail shorter on
+    // a virtual machine whose free memory the host takes back, but the body
+    // is one buffer and goes out in one call: see export_bench.)
     const std::byte* at = bytes.data();
     std::size_t left = bytes.size();
     while (left > 0) {

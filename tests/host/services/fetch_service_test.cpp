@@ -10,10 +10,13 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <fcntl.h>
 #include <limits>
+#include <memory>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -216,6 +219,51 @@ TEST_F(FetchOfAssets, TheBodyIsOneBufferOfExactlyTheFileSize)
     EXPECT_EQ(std::memcmp(body.data(), content.data(), content.size()), 0);
     // The same single buffer every time it is asked for: not a copy per call.
     EXPECT_EQ(handle->body().data(), body.data());
+}
+
+// What a test does once a large asset's fetch has completed, while the
+// worker may still be reading in the rest of the file.
+enum class AfterCompletion { read_the_body, release_it, stop_the_service };
+
+TEST(FetchOfLargeAssets, TheWholeFileArrivesWhileTheRestIsStillBeingReadIn)
+{
+    // Several times what is read in before completion, and out of the page
+    // cache, so that reading in the rest takes a while.
+    const std::string content = big_body(40 * 1024 * 1024 + 3);
+    const std::pair<const char*, AfterCompletion> cases[] = {
+        {"the body is read at once", AfterCompletion::read_the_body},
+        {"the request is released at once", AfterCompletion::release_it},
+        {"the service stops at once, the body is read after", AfterCompletion::stop_the_service},
+    };
+    for (const auto& [name, after] : cases) {
+        SCOPED_TRACE(name);
+        test::TempDir dir;
+        const std::string path = dir / "big.mcaddon";
+        test::write_file(path, content);
+        {
+            int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(fd, 0);
+            ::fdatasync(fd);
+            ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+            ::close(fd);
+        }
+        auto fetch = std::make_unique<FetchService>(FetchOptions{dir.str()});
+        auto handle = fetch->create_get(path);
+        complete(*fetch, handle);
+        ASSERT_FALSE(handle->connection_error()) << handle->error_text();
+        switch (after) {
+        case AfterCompletion::read_the_body: break;
+        case AfterCompletion::release_it: handle.release(); break;
+        case AfterCompletion::stop_the_service: fetch.reset(); break;
+        }
+        if (handle) {
+            auto body = handle->body();
+            ASSERT_EQ(body.size(), content.size());
+            EXPECT_EQ(std::memcmp(body.data(), content.data(), content.size()), 0);
+        }
+        // Whatever is still being read in ends with the service.
+        fetch.reset();
+    }
 }
 
 TEST_F(FetchOfAssets, AnEmptyFileGivesAnEmptyBodyWithoutError)

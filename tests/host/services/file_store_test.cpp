@@ -49,6 +49,23 @@ TEST_F(FileStoreTest, WriteCreatesThenReplacesTheFileAndRecordsIt)
     EXPECT_EQ(test::list_dir(m_dir.str()), std::vector<std::string>{"Better Furniture.mcaddon"});
 }
 
+TEST_F(FileStoreTest, BodiesOfAnySizeArriveByteForByte)
+{
+    // Large bodies go out in several writes: sizes on and around their
+    // boundaries, and one of many.
+    for (std::size_t size : {std::size_t{1}, std::size_t{256 * 1024 - 1}, std::size_t{256 * 1024},
+                             std::size_t{256 * 1024 + 1}, std::size_t{5 * 1024 * 1024 + 3}}) {
+        SCOPED_TRACE(size);
+        std::string body(size, '\0');
+        for (std::size_t i = 0; i < size; ++i)
+            body[i] = static_cast<char>((i * 131 + i / 4093) & 0xff);
+        const std::string path = m_dir / "pack.mcpack";
+        m_files.write_all(path, to_bytes(body));
+        EXPECT_EQ(read_file(path), body);
+    }
+    EXPECT_EQ(test::list_dir(m_dir.str()), std::vector<std::string>{"pack.mcpack"});
+}
+
 TEST_F(FileStoreTest, AFailedWriteKeepsTheOldCopyByteForByteAndLeavesNoTemporary)
 {
     const std::string path = m_dir / "pack.mcpack";
