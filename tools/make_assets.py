@@ -512,6 +512,10 @@ def draw_window(cv, wx, wy, lit):
 
 def draw_sky(cv, top, bottom, horizon=None):
     cv.vgradient(0, 0, cv.w, horizon or cv.h, top, bottom, bands=24)
+    # Terrain columns may start a little below the horizon: the haze goes on
+    # down to them, or the picture shows through there (a dark band on screen).
+    if horizon and horizon < cv.h:
+        cv.rect(0, horizon, cv.w, cv.h - horizon, bottom)
 
 
 def draw_stars(cv, rng, count, ymax):

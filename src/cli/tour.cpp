@@ -31,8 +31,10 @@ struct Stop {
 };
 
 // Through the splashes to the catalogue, an add-on installed, a skin saved,
-// and the same screens in another language. The waits are set for the
-// default ad network on 1/60 s frames, which the tour pins for its run.
+// then in another language the same screens and every other one: the
+// screenshot strip, the More and rating screens, a guide, its export screen
+// and the sample screen. The waits are set for the default ad network on
+// 1/60 s frames, which the tour pins for its run.
 constexpr Stop kStops[] = {
     {"the publisher's splash", "expect scene 0\nframes 2\n", "01-publisher.png"},
     {"the game's splash", "wait 5.1\nexpect scene 1\n", "02-game-splash.png"},
@@ -65,6 +67,33 @@ constexpr Stop kStops[] = {
     {"the same screens in @NAME@",
      "language @CODE@\nwait 2.1\nclick main/s2/cards/mod2\nwait 6\nexpect shown main/s3\nframes 1\n",
      "14-@FILE_NAME@.png"},
+    // The rest of the screens, in that language. Each screen change may wait
+    // for an interstitial, so each is given the time one plays; a scene just
+    // loaded is given a frame for its components' first run.
+    {"the screenshots dragged up inside their strip",
+     "drag main/s3/shots 10\ndrag main/s3/shots 10\ndrag main/s3/shots 10\ndrag main/s3/shots 10\n"
+     "drag main/s3/shots 10\ndrag main/s3/shots 10\ndrag main/s3/shots 10\ndrag main/s3/shots 10\n"
+     "drag main/s3/shots 10\ndrag main/s3/shots 10\ndrag main/s3/shots 10\ndrag main/s3/shots 10\n",
+     "15-screenshots-dragged.png"},
+    {"the page of more things to do",
+     "click main/s3/back\nwait 6\nexpect shown main/s2\nclick main/s2/more\nwait 6\nexpect shown main/s5\n",
+     "16-more.png"},
+    {"the rating screen",
+     "click main/s5/back\nwait 6\nexpect shown main/s2\nclick main/s2/rate\nwait 6\nexpect shown main/s9\n"
+     "click main/s9/stars/star4\nexpect shown main/s9/market\n",
+     "17-rating.png"},
+    {"an add-on's guide",
+     "click main/s9/back\nwait 6\nexpect shown main/s2\nclick main/s2/more\nwait 6\nclick main/s5/guide1\nframes 2\n"
+     "expect scene 10\n",
+     "18-guide.png"},
+    {"the guide's progress done, with its rating prompt",
+     "click guide/install\nwait 5.2\nexpect shown guide/rate/panel\n", "19-guide-done.png"},
+    {"the add-on's export screen", "click guide/rate/panel/x\nclick guide/install\nframes 2\nexpect scene 11\n",
+     "20-export.png"},
+    {"the sample download screen",
+     "click export/back\nframes 1\nexpect scene 2\nwait 15.1\nclick main/rate/panel/x\nclick main/s2/more\nwait 6\n"
+     "click main/s5/sample\nframes 2\nexpect scene 30\n",
+     "21-sample.png"},
 };
 constexpr int kStopCount = static_cast<int>(std::size(kStops));
 

@@ -256,7 +256,7 @@ TEST(FirstRun, AFailingTourNamesTheStepInWordsAndWhereItsFilesAre)
     const std::string script = folder + "/tour.play";
 
     const std::string failed = line_with(run.out, "the tour failed");
-    EXPECT_EQ(failed.rfind("addon-app: the tour failed at step 14 of 15, saving the skin to the gallery (line ", 0), 0u)
+    EXPECT_EQ(failed.rfind("addon-app: the tour failed at step 14 of 22, saving the skin to the gallery (line ", 0), 0u)
         << run.out;
     EXPECT_NE(failed.find(" of " + script + "); its files are in " + folder), std::string::npos) << run.out;
     // The line it names is in a file one can open, and is the one that failed.

@@ -1,0 +1,491 @@
+// Every screen of the shipped scenes as a person sees it, in each display
+// language, on a phone-sized target and on the canvas's own size: judged from
+// the layout the renderer itself made (the lines it wrapped each text into)
+// and from the hit-testing layout, not from a second copy of either.
+#include "catalog/select_mod.h"
+#include "front/layout.h"
+#include "front/renderer.h"
+#include "support/app_statics.h"
+#include "support/test_host.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using front::CanvasRect;
+
+const std::string shipped_assets = std::string(ADDON_SOURCE_DIR) + "/assets";
+
+TestHostOptions shipped(platform::SystemLanguage language)
+{
+    TestHostOptions o;
+    o.scenes_dir = std::string(ADDON_SOURCE_DIR) + "/scenes";
+    o.language = language;
+    return o;
+}
+
+// A finger needs 48 px on a 540 px wide phone: 96 units of the 1080 wide canvas.
+constexpr float smallest_target = 96;
+
+bool overlaps(const CanvasRect& a, const CanvasRect& b)
+{
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+bool inside(const CanvasRect& inner, const CanvasRect& outer, float slack)
+{
+    return inner.x >= outer.x - slack && inner.y >= outer.y - slack && inner.x + inner.w <= outer.x + outer.w + slack &&
+           inner.y + inner.h <= outer.y + outer.h + slack;
+}
+
+std::string text_of(const CanvasRect& r)
+{
+    std::ostringstream out;
+    out << "[" << r.x << ", " << r.y << ", " << r.w << ", " << r.h << "]";
+    return out.str();
+}
+
+bool is_ancestor(const host::Node& up, const host::Node& node)
+{
+    for (const host::Node* p = node.parent(); p; p = p->parent())
+        if (p == &up)
+            return true;
+    return false;
+}
+
+bool draws_something(const host::Node& n)
+{
+    return n.part<host::ImagePart>() || n.part<host::RawImagePart>() || n.part<host::QuadPart>();
+}
+
+std::vector<host::Node*> shown_buttons(const host::Scene& scene)
+{
+    std::vector<host::Node*> out;
+    scene.walk([&](host::Node& n) {
+        if (n.part<host::ButtonPart>() && n.shown_in_hierarchy())
+            out.push_back(&n);
+    });
+    return out;
+}
+
+// The labels the scene's notices are shown on: whatever each component's
+// `toast` field was bound to.
+std::set<std::string> notice_paths(host::Scene& scene)
+{
+    std::set<std::string> out;
+    for (const auto& slot : scene.slots())
+        for (const auto& field : slot.type->fields)
+            if (field.name == "toast" && field.paths)
+                for (const auto& path : field.paths(*slot.component))
+                    out.insert(path);
+    return out;
+}
+
+// Looks at one shown state of a scene at every size and notes what a person
+// would find wrong with it.
+class ScreenJudge {
+public:
+    explicit ScreenJudge(TestHost& t) : m_t(t)
+    {
+        for (auto& r : m_renderers)
+            r.set_label_layout(front::LabelLayout::kept);
+    }
+
+    void judge(const std::string& state)
+    {
+        for (auto& r : m_renderers) {
+            r.draw(m_t.host());
+            const std::string where = state + " at " + std::to_string(r.width()) + " x " + std::to_string(r.height());
+            // A line may sit up to a pixel off, from rounding to whole pixels.
+            const float slack = 1.01f * front::canvas_width / static_cast<float>(r.width());
+            for (const auto& label : r.drawn_labels()) {
+                for (const auto& line : label.lines) {
+                    if (!inside(line, label.box, slack))
+                        note(where + ": the text of " + label.path + " leaves its box " + text_of(label.box) +
+                             " (a line at " + text_of(line) + ")");
+                    else if (!inside(line, label.visible, slack))
+                        note(where + ": the text of " + label.path + " is cut off at " + text_of(label.visible));
+                }
+            }
+        }
+        auto& scene = *m_t.runtime().scene();
+        const auto buttons = shown_buttons(scene);
+        for (auto* b : buttons) {
+            const auto r = front::canvas_rect(*b);
+            if (r.w < smallest_target || r.h < smallest_target)
+                note(state + ": " + b->path() + " is " + text_of(r) + ", smaller than a finger");
+        }
+        for (std::size_t i = 0; i < buttons.size(); ++i)
+            for (std::size_t j = i + 1; j < buttons.size(); ++j)
+                if (auto clash = clash_of(scene, *buttons[i], *buttons[j]); !clash.empty())
+                    note(state + ": " + clash);
+        std::vector<host::Node*> notices;
+        for (const auto& path : notice_paths(scene))
+            if (auto n = m_t.runtime().find_node(path); n && n->shown_in_hierarchy())
+                notices.push_back(n.get());
+        for (std::size_t i = 0; i < notices.size(); ++i) {
+            const auto r = front::canvas_rect(*notices[i]);
+            for (auto* b : buttons)
+                if (overlaps(r, front::canvas_rect(*b)))
+                    note(state + ": the notice " + notices[i]->path() + " covers " + b->path());
+            for (std::size_t j = i + 1; j < notices.size(); ++j)
+                if (overlaps(r, front::canvas_rect(*notices[j])))
+                    note(state + ": the notices " + notices[i]->path() + " and " + notices[j]->path() + " stack");
+        }
+    }
+
+    // Everything found, one a line; empty when all is well.
+    std::string findings() const
+    {
+        std::string out;
+        for (const auto& f : m_findings)
+            out += f + "\n";
+        return out;
+    }
+
+private:
+    void note(std::string finding) { m_findings.insert(std::move(finding)); }
+
+    // Two buttons share a place unless one holds the other (a star's lit
+    // mark over its dim one) or a picture drawn between them hides the lower
+    // one there (a prompt over the screen it was opened on).
+    static std::string clash_of(const host::Scene& scene, const host::Node& a, const host::Node& b)
+    {
+        const auto ra = front::canvas_rect(a), rb = front::canvas_rect(b);
+        if (!overlaps(ra, rb) || is_ancestor(a, b) || is_ancestor(b, a))
+            return {};
+        const float x0 = std::max(ra.x, rb.x), x1 = std::min(ra.x + ra.w, rb.x + rb.w);
+        const float y0 = std::max(ra.y, rb.y), y1 = std::min(ra.y + ra.h, rb.y + rb.h);
+        const auto stack = front::nodes_at(scene, (x0 + x1) / 2, (y0 + y1) / 2);
+        const auto position = [&](const host::Node& n) {
+            return std::find(stack.begin(), stack.end(), &n) - stack.begin();
+        };
+        const auto upper = std::min(position(a), position(b)), lower = std::max(position(a), position(b));
+        if (lower == static_cast<std::ptrdiff_t>(stack.size()))
+            return {}; // one of them does not reach there: a clipped part
+        const host::Node& under = *stack[static_cast<std::size_t>(lower)];
+        for (auto k = upper + 1; k < lower; ++k) {
+            const host::Node& between = *stack[static_cast<std::size_t>(k)];
+            if (draws_something(between) && !is_ancestor(between, under))
+                return {};
+        }
+        return a.path() + " " + text_of(ra) + " and " + b.path() + " " + text_of(rb) + " share a place";
+    }
+
+    TestHost& m_t;
+    std::array<front::Renderer, 2> m_renderers{front::Renderer{shipped_assets, 540, 960},
+                                               front::Renderer{shipped_assets, 1080, 1920}};
+    std::set<std::string> m_findings;
+};
+
+// --- what the renderer tells of its labels, and clipping
+
+struct LineCase {
+    const char* name;
+    const char* text;
+    CanvasRect box;
+    std::size_t lines;
+    bool fits;
+};
+
+void PrintTo(const LineCase& c, std::ostream* out) { *out << c.name; }
+
+class DrawnLines : public testing::TestWithParam<LineCase> {};
+
+TEST_P(DrawnLines, AreTheLinesTheTextWasWrappedIntoAndShowWhenItLeavesItsBox)
+{
+    const auto& c = GetParam();
+    TestHost t;
+    std::ostringstream scene;
+    scene << R"({"name": "main", "rect": [0, 0, 1080, 1920], "children": [{"name": "t", "rect": [)" << c.box.x << ", "
+          << c.box.y << ", " << c.box.w << ", " << c.box.h << R"(], "label": {"text": ")" << c.text
+          << R"(", "size": 40, "align": "left"}}]})";
+    ASSERT_TRUE(t.load(scene.str())) << t.log_text();
+    for (int width : {540, 1080}) {
+        front::Renderer r(t.asset_dir(), width, width * 16 / 9);
+        r.set_label_layout(front::LabelLayout::kept);
+        r.draw(t.host());
+        ASSERT_EQ(r.drawn_labels().size(), 1u);
+        const auto& label = r.drawn_labels().front();
+        EXPECT_EQ(label.path, "main/t");
+        ASSERT_EQ(label.lines.size(), c.lines) << "at " << width;
+        const float slack = 2.02f * 540 / static_cast<float>(width);
+        bool fits = true;
+        for (std::size_t i = 0; i < label.lines.size(); ++i) {
+            const auto& line = label.lines[i];
+            fits = fits && inside(line, label.box, slack);
+            EXPECT_GT(line.w, 0) << "line " << i;
+            if (i > 0) {
+                EXPECT_GE(line.y, label.lines[i - 1].y + label.lines[i - 1].h - slack) << "lines follow each other";
+            }
+        }
+        EXPECT_EQ(fits, c.fits) << "at " << width;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, DrawnLines,
+    // No two of the words fit on one line of 200; the blank line is a JSON "\n\n".
+    testing::Values(LineCase{"one_word", "Saved", {100, 100, 600, 80}, 1, true},
+                    LineCase{"wrapped", "Gallery Gallery Gallery Gallery", {100, 100, 200, 400}, 4, true},
+                    LineCase{"taller_than_its_box", "Gallery Gallery Gallery Gallery", {100, 100, 200, 120}, 4, false},
+                    LineCase{"a_blank_line_between", "above\\n\\nbelow", {100, 100, 600, 200}, 2, true}),
+    [](const testing::TestParamInfo<LineCase>& c) { return std::string(c.param.name); });
+
+TEST(Screens, LabelLayoutIsKeptOnlyWhenAskedFor)
+{
+    TestHost t;
+    ASSERT_TRUE(t.load(R"({"name": "main", "rect": [0, 0, 1080, 1920], "children": [
+        {"name": "t", "rect": [0, 0, 1080, 100], "label": {"text": "Saved", "size": 40}},
+        {"name": "empty", "rect": [0, 100, 1080, 100], "label": {"text": "", "size": 40}}]})"))
+        << t.log_text();
+    front::Renderer r(t.asset_dir(), 540, 960);
+    r.draw(t.host());
+    EXPECT_TRUE(r.drawn_labels().empty());
+    r.set_label_layout(front::LabelLayout::kept);
+    r.draw(t.host());
+    r.draw(t.host());
+    EXPECT_EQ(r.drawn_labels().size(), 1u) << "one frame's labels, those with a text";
+    r.set_label_layout(front::LabelLayout::not_kept);
+    EXPECT_TRUE(r.drawn_labels().empty());
+}
+
+// A window of 200 x 200 at (400, 400) holding a red square moved half out of
+// it at the top, a label inside it and a button that lies wholly outside.
+constexpr const char* clipping_scene = R"({"name": "main", "rect": [0, 0, 1080, 1920], "image": {"color": "#FFFFFF"},
+    "children": [
+      {"name": "under", "rect": [300, 200, 400, 200], "image": {"color": "#0000FF"},
+       "button": {"calls": []}},
+      {"name": "window", "clip": true, "rect": [400, 400, 200, 200], "children": [
+        {"name": "square", "rect": [0, -100, 200, 200], "image": {"color": "#FF0000"}},
+        {"name": "gone", "rect": [0, -400, 200, 100], "image": {"color": "#00C000"}, "button": {"calls": []}},
+        {"name": "text", "rect": [0, -60, 200, 100], "label": {"text": "Hi", "size": 40}}]},
+      {"name": "after", "rect": [700, 500, 100, 100], "image": {"color": "#00C000"}}]})";
+
+TEST(Screens, AClippingNodeKeepsWhatItHoldsInsideItForTheEyeAndTheFinger)
+{
+    TestHost t;
+    ASSERT_TRUE(t.load(clipping_scene)) << t.log_text();
+    front::Renderer r(t.asset_dir(), 540, 960);
+    r.set_label_layout(front::LabelLayout::kept);
+    r.draw(t.host());
+    const auto v = front::Viewport::fit(r.width(), r.height());
+    const auto at = [&](float x, float y) {
+        return r.pixel(static_cast<int>(v.to_pixels_x(x)), static_cast<int>(v.to_pixels_y(y)));
+    };
+    EXPECT_EQ(at(500, 450), (front::Rgb{0xFF, 0x00, 0x00})) << "inside the window";
+    EXPECT_EQ(at(500, 350), (front::Rgb{0x00, 0x00, 0xFF})) << "above it, what lies under shows";
+    EXPECT_EQ(at(500, 50), (front::Rgb{0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(at(750, 550), (front::Rgb{0x00, 0xC0, 0x00})) << "what follows the window is drawn whole";
+
+    ASSERT_EQ(r.drawn_labels().size(), 1u);
+    const auto& label = r.drawn_labels().front();
+    EXPECT_FLOAT_EQ(label.visible.y, 400);
+    EXPECT_FLOAT_EQ(label.visible.h, 200);
+    ASSERT_FALSE(label.lines.empty());
+    EXPECT_LT(label.lines.front().y, label.visible.y) << "a label half out of the window is cut off";
+
+    auto& scene = *t.runtime().scene();
+    EXPECT_EQ(front::button_at(scene, 500, 350), t.runtime().find_node("main/under").get())
+        << "the clipped part of the square takes no press";
+    EXPECT_EQ(front::button_at(scene, 500, 50), nullptr) << "nor the button wholly outside";
+}
+
+TEST(Screens, AClipThatIsNotTrueOrFalseIsRefused)
+{
+    TestHost t;
+    EXPECT_FALSE(t.load(R"({"name": "main", "children": [{"name": "w", "clip": 1}]})"));
+    EXPECT_NE(t.log_text().find("/children/0/clip: expected true or false"), std::string::npos) << t.log_text();
+}
+
+// --- the shipped scenes
+
+constexpr std::array<const char*, 10> main_screens{"s1", "s2", "s3", "s4", "s5", "s6", "s7", "s8", "s9", "s10"};
+
+// As the screen controller switches: every screen hidden, then the one
+// shown; its components first run in the frame after.
+void show_only(TestHost& t, const std::string& screen)
+{
+    for (const char* s : main_screens)
+        t.runtime().find_node(std::string("main/") + s)->set_shown(false);
+    t.runtime().find_node("main/" + screen)->set_shown(true);
+    t.frames(1);
+}
+
+void load(TestHost& t, AppStatics& statics, int index)
+{
+    statics.start_over();
+    ASSERT_TRUE(t.runtime().load_scene(index)) << t.log_text();
+    t.frames(1);
+}
+
+struct LanguageCase {
+    platform::SystemLanguage language;
+    const char* code;
+};
+
+void PrintTo(const LanguageCase& c, std::ostream* out) { *out << c.code; }
+
+class EveryScreen : public testing::TestWithParam<LanguageCase> {
+protected:
+    AppStatics statics;
+    TestHost t{shipped(GetParam().language)};
+    ScreenJudge judge{t};
+};
+
+TEST_P(EveryScreen, OfTheCatalogueFitsItsTextsAndLeavesEachButtonItsOwnPlace)
+{
+    // The second paragraph is filled once a scene, so each add-on has a scene of its own.
+    for (int mod = 1; mod <= 3; ++mod) {
+        load(t, statics, 2);
+        if (mod == 1)
+            judge.judge("the start-up screen");
+        Tarnowick::Ads::SelectMod::MOD = mod;
+        show_only(t, "s3");
+        const std::string page = "add-on " + std::to_string(mod) + "'s page";
+        judge.judge(page);
+        for (int i = 0; i < 50; ++i)
+            ASSERT_TRUE(t.runtime().drag("main/s3/shots", 0, 1));
+        judge.judge(page + ", its screenshots dragged up to the end");
+        for (int i = 0; i < 100; ++i)
+            ASSERT_TRUE(t.runtime().drag("main/s3/shots", 0, -1));
+        judge.judge(page + ", its screenshots dragged down to the end");
+    }
+
+    // The rating prompt opens with the catalogue, over it.
+    show_only(t, "s2");
+    ASSERT_TRUE(t.runtime().find_node("main/rate/panel")->shown_in_hierarchy());
+    judge.judge("the rating prompt");
+    t.click("main/rate/panel/star3");
+    judge.judge("the rating prompt at three stars");
+    t.click("main/rate/panel/star5");
+    judge.judge("the rating prompt at five stars");
+    t.click("main/rate/panel/x");
+    for (const char* screen : {"s2", "s4", "s5", "s7", "s8", "s10"}) {
+        show_only(t, screen);
+        judge.judge(std::string("screen ") + screen);
+    }
+    for (int skin = 1; skin <= 4; ++skin) {
+        Tarnowick::Ads::SelectMod::SKIN = skin;
+        show_only(t, "s6");
+        judge.judge("skin " + std::to_string(skin) + "'s page");
+    }
+    show_only(t, "s9");
+    judge.judge("the rating screen");
+    t.click("main/s9/stars/star2");
+    judge.judge("the rating screen at two stars");
+    t.click("main/s9/stars/star4");
+    judge.judge("the rating screen at four stars");
+
+    // Both notices up at once: the controller's (a second after its button)
+    // and the skin page's (at once), over whichever screen is showing.
+    show_only(t, "s4");
+    t.click("main/s4/where");
+    show_only(t, "s6");
+    t.run(0.9);
+    t.click("main/s6/where");
+    t.run(0.2);
+    for (const char* screen : main_screens) {
+        show_only(t, screen);
+        judge.judge(std::string("screen ") + screen + " with both notices");
+    }
+    EXPECT_EQ(judge.findings(), "");
+}
+
+TEST_P(EveryScreen, OfTheSplashesGuidesExportsAndSampleFitsItsTextsAndLeavesEachButtonItsOwnPlace)
+{
+    for (int index : {0, 1, 11, 16, 21, 30}) {
+        load(t, statics, index);
+        judge.judge("scene " + std::to_string(index));
+    }
+    for (int index : {10, 15, 20}) {
+        load(t, statics, index);
+        const std::string scene = "scene " + std::to_string(index);
+        judge.judge(scene);
+        // Its progress run, and the rating prompt some of them open as it ends.
+        t.click("guide/install");
+        t.run(2.5);
+        judge.judge(scene + " half way through its progress");
+        t.run(3);
+        judge.judge(scene + " after its progress");
+        if (auto panel = t.runtime().find_node("guide/rate/panel")) {
+            panel->set_shown(true);
+            judge.judge(scene + " with the rating prompt");
+            t.click("guide/rate/panel/star1");
+            judge.judge(scene + " with the rating prompt at one star");
+        }
+    }
+    EXPECT_EQ(judge.findings(), "");
+}
+
+TEST(Screens, DraggingTheScreenshotsToEitherEndChangesNothingOutsideTheirStrip)
+{
+    AppStatics statics;
+    TestHost t{shipped(platform::SystemLanguage::english)};
+    load(t, statics, 2);
+    show_only(t, "s3");
+    front::Renderer r(shipped_assets, 540, 960);
+    r.draw(t.host());
+    std::vector<front::Rgb> before;
+    for (int y = 0; y < r.height(); ++y)
+        for (int x = 0; x < r.width(); ++x)
+            before.push_back(r.pixel(x, y));
+    const auto viewport = front::canvas_rect(*t.runtime().find_node("main/s3/shots"));
+    const auto v = front::Viewport::fit(r.width(), r.height());
+    for (float dy : {1.0f, -1.0f}) {
+        for (int i = 0; i < 100; ++i)
+            ASSERT_TRUE(t.runtime().drag("main/s3/shots", 0, dy));
+        r.draw(t.host());
+        int changed = 0;
+        std::size_t at = 0;
+        for (int y = 0; y < r.height(); ++y)
+            for (int x = 0; x < r.width(); ++x, ++at)
+                if (!viewport.contains(v.to_canvas_x(x + 0.5f), v.to_canvas_y(y + 0.5f)) && r.pixel(x, y) != before[at])
+                    ++changed;
+        EXPECT_EQ(changed, 0) << "pixels outside the strip after dragging " << (dy > 0 ? "up" : "down");
+    }
+}
+
+// Where the other titles of a screen take the theme's title colour, the
+// add-on's name does too.
+TEST(Screens, AddOnNamesTakeTheTitleColourOfTheirScreens)
+{
+    AppStatics statics;
+    TestHost t{shipped(platform::SystemLanguage::english)};
+    struct NameCase {
+        int scene;
+        const char* name;
+        const char* header;
+    };
+    for (const auto& c : {NameCase{10, "guide/title", "guide/header"}, NameCase{15, "guide/title", "guide/header"},
+                          NameCase{20, "guide/title", "guide/header"}, NameCase{11, "export/title", "export/header"},
+                          NameCase{16, "export/title", "export/header"}, NameCase{21, "export/title", "export/header"},
+                          NameCase{2, "main/s2/cards/mod1/title", "main/s2/header"}}) {
+        load(t, statics, c.scene);
+        if (c.scene == 2)
+            show_only(t, "s2"); // the catalogue's names are filled when it first shows
+        const auto name = t.runtime().find_node(c.name)->label();
+        const auto header = t.runtime().find_node(c.header)->label();
+        ASSERT_FALSE(name->text().empty()) << c.name;
+        const auto a = name->color(), b = header->color();
+        EXPECT_TRUE(a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a)
+            << "scene " << c.scene << ": " << c.name << " is not in the colour of " << c.header;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, EveryScreen,
+                         testing::Values(LanguageCase{platform::SystemLanguage::english, "en"},
+                                         LanguageCase{platform::SystemLanguage::russian, "ru"},
+                                         LanguageCase{platform::SystemLanguage::spanish, "es"},
+                                         LanguageCase{platform::SystemLanguage::portuguese, "pt"},
+                                         LanguageCase{platform::SystemLanguage::arabic, "ar"}),
+                         [](const testing::TestParamInfo<LanguageCase>& c) { return std::string(c.param.code); });
+
+} // namespace
