@@ -334,6 +334,20 @@ constexpr Grammar commands[] = {
 
 } // namespace
 
+std::vector<std::string> script_command_names()
+{
+    std::vector<std::string> names;
+    for (const auto& g : commands) {
+        if (g.parse != expect) {
+            names.emplace_back(g.name);
+            continue;
+        }
+        for (const auto& e : expectations)
+            names.push_back(std::string(g.name) + " " + std::string(e.name));
+    }
+    return names;
+}
+
 platform::Result<std::string> parse_quoted(std::string_view text, std::size_t& pos)
 {
     std::string out;

@@ -108,10 +108,10 @@ struct Dump {
 
 } // namespace cmd
 
-using Command = std::variant<cmd::Wait, cmd::Frames, cmd::Click, cmd::Back, cmd::Tap, cmd::TapAt, cmd::Drag,
-                             cmd::Language, cmd::Ad, cmd::Pause, cmd::Resume, cmd::Screenshot, cmd::ExpectShown,
-                             cmd::ExpectHidden, cmd::ExpectText, cmd::ExpectScene, cmd::ExpectFile, cmd::ExpectLog,
-                             cmd::ExpectHost, cmd::Dump>;
+using Command =
+    std::variant<cmd::Wait, cmd::Frames, cmd::Click, cmd::Back, cmd::Tap, cmd::TapAt, cmd::Drag, cmd::Language, cmd::Ad,
+                 cmd::Pause, cmd::Resume, cmd::Screenshot, cmd::ExpectShown, cmd::ExpectHidden, cmd::ExpectText,
+                 cmd::ExpectScene, cmd::ExpectFile, cmd::ExpectLog, cmd::ExpectHost, cmd::Dump>;
 
 struct ScriptCommand {
     Command what;
@@ -132,6 +132,11 @@ platform::Result<std::optional<ScriptCommand>> parse_script_line(std::string_vie
 
 // A whole script; a bad line gives "FILE:LINE: what" for the first one.
 platform::Result<Script> parse_script(std::string_view text, const std::string& file);
+
+// The commands the parser takes, in its own order and words: "wait", ...,
+// "expect shown", "expect hidden", ..., "dump". For help and documentation
+// to be checked against.
+std::vector<std::string> script_command_names();
 
 // A quoted string starting at text[pos] == '"', with \" and \\ escapes; pos
 // ends after the closing quote. An error when it is not closed or has an
