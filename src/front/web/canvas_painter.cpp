@@ -1,0 +1,130 @@
+#include "front/web/canvas_painter.h"
+
+#include <emscripten/emscripten.h>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace front::web {
+namespace {
+
+// Each is a thin call into page.js, which keeps the canvas and the pictures.
+EM_JS(int, addon_canvas_width, (), { return Module.addonPage.width(); });
+EM_JS(int, addon_canvas_height, (), { return Module.addonPage.height(); });
+EM_JS(int, addon_pictures_changed, (), { return Module.addonPage.takePicturesChanged() ? 1 : 0; });
+EM_JS(void, addon_begin_frame, (), { Module.addonPage.beginFrame(); });
+EM_JS(void, addon_end_frame, (), { Module.addonPage.endFrame(); });
+EM_JS(void, addon_set_clip, (int on, float x, float y, float w, float h),
+      { Module.addonPage.setClip(on, x, y, w, h); });
+EM_JS(void, addon_box, (float x, float y, float w, float h, int r, int g, int b, int a),
+      { Module.addonPage.box(x, y, w, h, r, g, b, a); });
+EM_JS(void, addon_picture,
+      (const char* name, float x, float y, float w, float h, int r, int g, int b, int a, int fill, float amount),
+      { Module.addonPage.picture(name, x, y, w, h, r, g, b, a, fill, amount); });
+EM_JS(void, addon_text,
+      (const char* text, float x, float y, float w, float h, int pixels, int wrap, int r, int g, int b, int a,
+       int align, int rtl),
+      { Module.addonPage.text(text, x, y, w, h, pixels, wrap, r, g, b, a, align, rtl); });
+
+int fill_code(host::FillDirection direction)
+{
+    switch (direction) {
+    case host::FillDirection::none: return 0;
+    case host::FillDirection::horizontal: return 1;
+    case host::FillDirection::vertical: return 2;
+    }
+    return 0;
+}
+
+int align_code(host::Align align)
+{
+    switch (align) {
+    case host::Align::left: return 0;
+    case host::Align::center: return 1;
+    case host::Align::right: return 2;
+    }
+    return 1;
+}
+
+class Drawing {
+public:
+    explicit Drawing(const Viewport& view) : m_view(view) {}
+
+    // Cut at the item's clip in whole pixels, as its edges are rounded.
+    void clip(const Clip& wanted)
+    {
+        if (m_clip && *m_clip == wanted)
+            return;
+        m_clip = wanted;
+        if (wanted.area == DrawArea::whole_target) {
+            addon_set_clip(0, 0, 0, 0, 0);
+            return;
+        }
+        const auto& r = wanted.rect;
+        const float x0 = std::round(m_view.to_pixels_x(r.x)), y0 = std::round(m_view.to_pixels_y(r.y));
+        const float x1 = std::round(m_view.to_pixels_x(r.x + r.w)), y1 = std::round(m_view.to_pixels_y(r.y + r.h));
+        addon_set_clip(1, x0, y0, x1 - x0, y1 - y0);
+    }
+
+    void operator()(const BoxItem& item)
+    {
+        clip(item.clip);
+        // The whole target: the bars beside the canvas as well.
+        if (item.extent == BoxExtent::whole_target) {
+            addon_box(0, 0, 1e6f, 1e6f, item.color.r, item.color.g, item.color.b, item.color.a);
+            return;
+        }
+        const auto& r = item.rect;
+        addon_box(m_view.to_pixels_x(r.x), m_view.to_pixels_y(r.y), r.w * m_view.scale, r.h * m_view.scale,
+                  item.color.r, item.color.g, item.color.b, item.color.a);
+    }
+
+    void operator()(const PictureItem& item)
+    {
+        clip(item.clip);
+        const auto& r = item.rect;
+        addon_picture(item.picture.c_str(), m_view.to_pixels_x(r.x), m_view.to_pixels_y(r.y), r.w * m_view.scale,
+                      r.h * m_view.scale, item.tint.r, item.tint.g, item.tint.b, item.tint.a,
+                      fill_code(item.fill_direction), item.fill);
+    }
+
+    void operator()(const TextItem& item)
+    {
+        clip(item.clip);
+        const auto& r = item.box;
+        const int pixels = std::max(1, static_cast<int>(std::lround(item.size * m_view.scale)));
+        const int wrap = std::max(0, static_cast<int>(std::floor(r.w * m_view.scale)));
+        addon_text(item.text.c_str(), m_view.to_pixels_x(r.x), m_view.to_pixels_y(r.y), r.w * m_view.scale,
+                   r.h * m_view.scale, pixels, wrap, item.color.r, item.color.g, item.color.b, item.color.a,
+                   align_code(item.align), item.direction == TextDirection::right_to_left ? 1 : 0);
+    }
+
+private:
+    Viewport m_view;
+    // What the canvas is cut to now; nothing before the first item.
+    std::optional<Clip> m_clip;
+};
+
+} // namespace
+
+bool CanvasPainter::paint(const DisplayList& list)
+{
+    const int width = addon_canvas_width(), height = addon_canvas_height();
+    const bool pictures_changed = addon_pictures_changed() != 0;
+    if (m_drawn_once && !pictures_changed && width == m_width && height == m_height && list == m_last)
+        return false;
+    Drawing drawing(Viewport::fit(width, height));
+    addon_begin_frame();
+    for (const auto& item : list.items)
+        std::visit(drawing, item);
+    addon_end_frame();
+    m_last = list;
+    m_width = width;
+    m_height = height;
+    m_drawn_once = true;
+    ++m_drawn;
+    return true;
+}
+
+} // namespace front::web

@@ -1,0 +1,379 @@
+// The page's side of the app, loaded before the program: before main runs it
+// mounts the private data folder (IndexedDB), fetches the scene files into
+// the program's file system and waits for the font; afterwards it keeps the
+// canvas the size of the screen, draws what the program hands it, and passes
+// pointer, key, back and visibility changes on. The build's JavaScript
+// optimiser refuses destructuring, so none is used here.
+/* global Module, FS, IDBFS, addRunDependency, removeRunDependency, UTF8ToString */
+
+Module.preRun = Module.preRun || [];
+Module.preRun.push(function () {
+  addRunDependency('addon-app-setup');
+  Module.addonPage.setUp().then(
+    () => removeRunDependency('addon-app-setup'),
+    (error) => {
+      // The program still starts and says what is missing (a scene it cannot load).
+      console.error('addon-app: setting up the page failed: ' + error);
+      removeRunDependency('addon-app-setup');
+    });
+});
+
+Module.addonPage = (function () {
+  const page = {};
+  const fontFamily = '"DejaVu Sans"';
+  const canvasAspect = 1080 / 1920;
+  let canvas = null;
+  let ctx = null;
+  // Set when a picture came in since the last drawing: the frame is drawn again.
+  let picturesChanged = false;
+  const pictures = new Map();
+  const tinted = new Map();
+  let ascentRatio = 0.928;
+  let lineSkipRatio = 1.164;
+
+  // As encodeURIComponent, segment by segment: the program and the service
+  // worker name the files of the site the same way.
+  page.sitePath = function (path) {
+    return path.split('/').map(encodeURIComponent).join('/');
+  };
+
+  function syncDataFolder(populate) {
+    return new Promise((resolve, reject) => FS.syncfs(populate, (error) => (error ? reject(error) : resolve())));
+  }
+
+  // One write to IndexedDB at a time; a write asked for meanwhile runs after it.
+  let syncing = false;
+  let syncAgain = false;
+  page.saveDataFolder = function () {
+    if (syncing) {
+      syncAgain = true;
+      return;
+    }
+    syncing = true;
+    syncDataFolder(false)
+      .catch((error) => console.error('addon-app: the data folder could not be saved: ' + error))
+      .finally(() => {
+        syncing = false;
+        if (syncAgain) {
+          syncAgain = false;
+          page.saveDataFolder();
+        }
+      });
+  };
+
+  async function fetchScenes() {
+    FS.mkdir('/scenes');
+    const list = await fetch('scenes/scenes.json');
+    if (!list.ok) throw new Error('scenes/scenes.json: HTTP status ' + list.status);
+    const text = await list.text();
+    FS.writeFile('/scenes/scenes.json', text);
+    const files = Object.values(JSON.parse(text).scenes || {});
+    // A listed file that is missing stays missing: the program logs it when
+    // that scene is asked for, as it would on the desktop.
+    await Promise.all(files.map(async (name) => {
+      if (typeof name !== 'string' || name.includes('/') || name.startsWith('.')) return;
+      const answer = await fetch('scenes/' + page.sitePath(name));
+      if (answer.ok) FS.writeFile('/scenes/' + name, new Uint8Array(await answer.arrayBuffer()));
+    }));
+  }
+
+  async function mountDataFolder() {
+    FS.mkdir('/data');
+    FS.mount(IDBFS, {}, '/data');
+    try {
+      await syncDataFolder(true);
+    } catch (error) {
+      // Private browsing may refuse IndexedDB: the app runs on, its files kept for this visit only.
+      console.error('addon-app: the data folder cannot be read back: ' + error);
+    }
+    FS.mkdir('/gallery');
+  }
+
+  async function loadFont() {
+    if (!document.fonts || !document.fonts.load) return;
+    await document.fonts.load('48px ' + fontFamily);
+    const probe = document.createElement('canvas').getContext('2d');
+    probe.font = '100px ' + fontFamily;
+    const m = probe.measureText('Hg');
+    if (m.fontBoundingBoxAscent && m.fontBoundingBoxDescent) {
+      ascentRatio = m.fontBoundingBoxAscent / 100;
+      lineSkipRatio = (m.fontBoundingBoxAscent + m.fontBoundingBoxDescent) / 100;
+    }
+  }
+
+  page.setUp = async function () {
+    canvas = document.getElementById('app');
+    ctx = canvas.getContext('2d', {alpha: false});
+    fitCanvas();
+    window.addEventListener('resize', fitCanvas);
+    await Promise.all([mountDataFolder(), fetchScenes(), loadFont()]);
+  };
+
+  // --- the canvas: as large as the screen allows at the app's aspect ratio,
+  // in device pixels.
+  function fitCanvas() {
+    const room = document.documentElement;
+    const width = room.clientWidth || window.innerWidth;
+    const height = room.clientHeight || window.innerHeight;
+    const cssWidth = Math.min(width, height * canvasAspect);
+    const cssHeight = cssWidth / canvasAspect;
+    const ratio = window.devicePixelRatio || 1;
+    canvas.style.width = cssWidth + 'px';
+    canvas.style.height = cssHeight + 'px';
+    canvas.width = Math.max(1, Math.round(cssWidth * ratio));
+    canvas.height = Math.max(1, Math.round(cssHeight * ratio));
+    picturesChanged = true;
+  }
+
+  page.width = () => canvas.width;
+  page.height = () => canvas.height;
+  page.takePicturesChanged = function () {
+    const changed = picturesChanged;
+    picturesChanged = false;
+    return changed;
+  };
+
+  // --- drawing
+
+  function colour(r, g, b, a) {
+    return 'rgba(' + r + ',' + g + ',' + b + ',' + a / 255 + ')';
+  }
+
+  page.beginFrame = function () {
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.globalAlpha = 1;
+    ctx.globalCompositeOperation = 'source-over';
+    ctx.imageSmoothingEnabled = true;
+    ctx.imageSmoothingQuality = 'high';
+  };
+
+  // Items of the canvas area are cut at its edges; others reach the whole target.
+  let clipped = false;
+  page.setClip = function (on, x, y, w, h) {
+    if (clipped) ctx.restore();
+    clipped = false;
+    if (!on) return;
+    ctx.save();
+    ctx.beginPath();
+    ctx.rect(x, y, w, h);
+    ctx.clip();
+    clipped = true;
+  };
+  page.endFrame = function () {
+    page.setClip(false);
+  };
+
+  page.box = function (x, y, w, h, r, g, b, a) {
+    ctx.fillStyle = colour(r, g, b, a);
+    ctx.fillRect(x, y, w, h);
+  };
+
+  function picture(name) {
+    let entry = pictures.get(name);
+    if (entry) return entry;
+    entry = {image: new Image(), state: 'loading'};
+    entry.image.decoding = 'async';
+    entry.image.onload = () => {
+      entry.state = 'ready';
+      picturesChanged = true;
+    };
+    entry.image.onerror = () => {
+      entry.state = 'failed';
+      picturesChanged = true;
+    };
+    entry.image.src = 'assets/' + page.sitePath(name);
+    pictures.set(name, entry);
+    return entry;
+  }
+
+  // The picture with its colours multiplied by the tint, its own alpha kept.
+  function tintedPicture(name, image, r, g, b) {
+    if (r === 255 && g === 255 && b === 255) return image;
+    const key = r + ',' + g + ',' + b + '|' + name;
+    let made = tinted.get(key);
+    if (made) return made;
+    made = document.createElement('canvas');
+    made.width = image.naturalWidth;
+    made.height = image.naturalHeight;
+    const c = made.getContext('2d');
+    c.drawImage(image, 0, 0);
+    c.globalCompositeOperation = 'multiply';
+    c.fillStyle = colour(r, g, b, 255);
+    c.fillRect(0, 0, made.width, made.height);
+    c.globalCompositeOperation = 'destination-in';
+    c.drawImage(image, 0, 0);
+    tinted.set(key, made);
+    return made;
+  }
+
+  // fill: 0 none, 1 from the left, 2 from the bottom; amount is the share shown.
+  page.picture = function (namePtr, x, y, w, h, r, g, b, a, fill, amount) {
+    const name = UTF8ToString(namePtr);
+    const entry = picture(name);
+    let dx = x, dy = y, dw = w, dh = h;
+    if (fill === 1) dw = w * amount;
+    if (fill === 2) {
+      dh = h * amount;
+      dy = y + h - dh;
+    }
+    if (entry.state === 'loading') return;
+    if (entry.state === 'failed' || !entry.image.naturalWidth) {
+      page.box(dx, dy, dw, dh, r, g, b, a);
+      return;
+    }
+    const source = tintedPicture(name, entry.image, r, g, b);
+    const sw = entry.image.naturalWidth, sh = entry.image.naturalHeight;
+    let sx = 0, sy = 0, cw = sw, ch = sh;
+    if (fill === 1) cw = sw * amount;
+    if (fill === 2) {
+      ch = sh * amount;
+      sy = sh - ch;
+    }
+    if (cw <= 0 || ch <= 0 || dw <= 0 || dh <= 0) return;
+    ctx.globalAlpha = a / 255;
+    ctx.drawImage(source, sx, sy, cw, ch, dx, dy, dw, dh);
+    ctx.globalAlpha = 1;
+  };
+
+  // Lines as the text wraps at `wrap` pixels: at blanks, explicit line
+  // breaks kept; a word wider than the line stays whole on a line of its own.
+  function wrapLines(text, wrap) {
+    const lines = [];
+    for (const paragraph of text.split('\n')) {
+      if (wrap <= 0) {
+        lines.push(paragraph);
+        continue;
+      }
+      let line = '';
+      for (const word of paragraph.split(' ')) {
+        const tried = line === '' ? word : line + ' ' + word;
+        if (line !== '' && ctx.measureText(tried).width > wrap) {
+          lines.push(line);
+          line = word;
+        } else {
+          line = tried;
+        }
+      }
+      lines.push(line);
+    }
+    return lines;
+  }
+
+  // align: 0 left, 1 centre, 2 right; rtl: laid out right to left.
+  page.text = function (textPtr, x, y, w, h, pixels, wrap, r, g, b, a, align, rtl) {
+    const text = UTF8ToString(textPtr);
+    ctx.font = pixels + 'px ' + fontFamily;
+    ctx.direction = rtl ? 'rtl' : 'ltr';
+    ctx.textAlign = 'left';
+    ctx.textBaseline = 'alphabetic';
+    ctx.fillStyle = colour(r, g, b, a);
+    const lines = wrapLines(text, wrap);
+    const skip = Math.round(pixels * lineSkipRatio);
+    const blockHeight = skip * lines.length;
+    const top = blockHeight <= h ? y + (h - blockHeight) / 2 : y;
+    lines.forEach((line, i) => {
+      const width = ctx.measureText(line).width;
+      let left = x;
+      if (align === 1) left = x + (w - width) / 2;
+      else if (align === 2) left = x + w - width;
+      ctx.fillText(line, Math.round(left), Math.round(top + i * skip + pixels * ascentRatio));
+    });
+    ctx.direction = 'ltr';
+  };
+
+  // --- what the person does, passed to the program
+
+  function canvasPoint(event) {
+    const box = canvas.getBoundingClientRect();
+    return {
+      x: ((event.clientX - box.left) * canvas.width) / box.width,
+      y: ((event.clientY - box.top) * canvas.height) / box.height,
+    };
+  }
+
+  page.listen = function () {
+    let held = null;
+    canvas.addEventListener('pointerdown', (event) => {
+      if (!event.isPrimary || (event.pointerType === 'mouse' && event.button !== 0)) return;
+      held = event.pointerId;
+      canvas.setPointerCapture(event.pointerId);
+      const point = canvasPoint(event);
+      Module._addon_pointer(0, point.x, point.y);
+      event.preventDefault();
+    });
+    canvas.addEventListener('pointermove', (event) => {
+      if (event.pointerId !== held) return;
+      const point = canvasPoint(event);
+      Module._addon_pointer(1, point.x, point.y);
+    });
+    canvas.addEventListener('pointerup', (event) => {
+      if (event.pointerId !== held) return;
+      held = null;
+      const point = canvasPoint(event);
+      Module._addon_pointer(2, point.x, point.y);
+    });
+    const cancel = (event) => {
+      if (event.pointerId !== held) return;
+      held = null;
+      Module._addon_pointer(3, 0, 0);
+    };
+    canvas.addEventListener('pointercancel', cancel);
+    canvas.addEventListener('lostpointercapture', cancel);
+    canvas.addEventListener('contextmenu', (event) => event.preventDefault());
+
+    window.addEventListener('keydown', (event) => {
+      if (event.key === 'Escape' && !event.repeat) {
+        Module._addon_back();
+        event.preventDefault();
+      }
+    });
+    // The back gesture: the page keeps one history entry of its own, and
+    // taking it back is the back key; the entry is put back for the next one.
+    history.pushState({addonApp: true}, '');
+    window.addEventListener('popstate', () => {
+      Module._addon_back();
+      history.pushState({addonApp: true}, '');
+    });
+    document.addEventListener('visibilitychange', () => Module._addon_visible(document.hidden ? 0 : 1));
+    // What the page's tests read: the scene, the shown nodes, frames drawn.
+    window.addonApp = Object.freeze({state: () => JSON.parse(UTF8ToString(Module._addon_state()))});
+  };
+
+  // --- what the program asks of the page
+
+  page.settingsText = function () {
+    const lines = [];
+    new URLSearchParams(location.search).forEach((value, key) => {
+      if (!/[\t\n]/.test(key + value)) lines.push(key + '\t' + value);
+    });
+    return lines.join('\n');
+  };
+
+  // 1: the browser's share sheet took it; 0: it went to the clipboard.
+  page.share = function (text) {
+    const toClipboard = () => {
+      if (navigator.clipboard && navigator.clipboard.writeText)
+        navigator.clipboard.writeText(text).catch((error) => console.error('addon-app: copying failed: ' + error));
+    };
+    if (navigator.share) {
+      navigator.share({text: text}).catch((error) => {
+        // Dismissed by the person: nothing more to do.
+        if (!error || error.name !== 'AbortError') toClipboard();
+      });
+      return 1;
+    }
+    toClipboard();
+    return 0;
+  };
+
+  page.fail = function (text) {
+    const notice = document.getElementById('failure');
+    if (notice) {
+      notice.textContent = text;
+      notice.hidden = false;
+    }
+    if (canvas) canvas.hidden = true;
+  };
+
+  return page;
+})();

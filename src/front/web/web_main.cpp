@@ -1,0 +1,360 @@
+// The app in a phone's browser: the composition root of the page. It takes
+// the settings from the page (the browser's language, the rest from the
+// address's query, mirroring the command's flags), builds the host with the
+// browser's services, runs a frame on every animation frame of the page, on
+// real time, and draws the display list on the canvas. Quitting goes back to
+// the first scene, as reopening the app would.
+#include "cli/app_types.h"
+#include "front/display_list.h"
+#include "front/layout.h"
+#include "front/pointer_input.h"
+#include "front/web/canvas_painter.h"
+#include "host/host.h"
+#include "host/runtime/node.h"
+#include "host/services/web/browser_downloads.h"
+#include "platform/log.h"
+
+#include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace front::web {
+namespace {
+
+constexpr const char* copied_notice = "Link copied to the clipboard";
+constexpr double notice_ms = 2500;
+
+// Where the page keeps its folders in the program's file system: scenes as
+// page.js fetched them, the private data on IndexedDB, and the gallery's
+// pictures for as long as it takes to hand each over as a download.
+constexpr const char* scenes_folder = "/scenes";
+constexpr const char* data_folder = "/data/files";
+constexpr const char* gallery_folder = "/gallery";
+
+// The flags the address may set: how the app behaves, never where it reads
+// or writes (folders, the trace) nor whom it talks to (keys, addresses).
+constexpr std::array<std::string_view, 7> page_flags = {"language", "platform", "ads",         "dt",
+                                                        "scene",    "opener",   "max-download"};
+
+EM_JS(char*, addon_page_settings, (), {
+    const text = Module.addonPage.settingsText();
+    const size = lengthBytesUTF8(text) + 1;
+    const out = _malloc(size);
+    stringToUTF8(text, out, size);
+    return out;
+});
+EM_JS(char*, addon_browser_language, (), {
+    const text = navigator.language || "";
+    const size = lengthBytesUTF8(text) + 1;
+    const out = _malloc(size);
+    stringToUTF8(text, out, size);
+    return out;
+});
+EM_JS(int, addon_target_width, (), { return Module.addonPage.width(); });
+EM_JS(int, addon_target_height, (), { return Module.addonPage.height(); });
+EM_JS(void, addon_listen, (), { Module.addonPage.listen(); });
+EM_JS(void, addon_save_data_folder, (), { Module.addonPage.saveDataFolder(); });
+EM_JS(int, addon_share, (const char* text), { return Module.addonPage.share(UTF8ToString(text)); });
+EM_JS(void, addon_fail, (const char* text), { Module.addonPage.fail(UTF8ToString(text)); });
+
+std::string take_js_text(char* text)
+{
+    std::string out = text ? text : "";
+    std::free(text);
+    return out;
+}
+
+struct PageSettings {
+    host::Settings settings;
+    // Query keys that are not taken, for the log and the page's state.
+    std::vector<std::string> ignored;
+    // Virtual time on the frame step the address gave; real time otherwise.
+    host::TimeMode time = host::TimeMode::real_time;
+};
+
+platform::Result<PageSettings> read_page_settings()
+{
+    std::vector<std::string> args = {"--assets", "assets",    "--scenes",  scenes_folder,
+                                     "--data",   data_folder, "--gallery", gallery_folder};
+    PageSettings page;
+    std::istringstream lines(take_js_text(addon_page_settings()));
+    for (std::string line; std::getline(lines, line);) {
+        const auto tab = line.find('\t');
+        const std::string key = line.substr(0, tab), value = tab == std::string::npos ? "" : line.substr(tab + 1);
+        if (std::find(page_flags.begin(), page_flags.end(), key) == page_flags.end()) {
+            page.ignored.push_back(key);
+            continue;
+        }
+        if (key == "dt")
+            page.time = host::TimeMode::virtual_time;
+        args.push_back("--" + key + "=" + value);
+    }
+    std::vector<char*> argv;
+    for (auto& arg : args)
+        argv.push_back(arg.data());
+    host::Environment env;
+    env.lang = take_js_text(addon_browser_language());
+    auto line = host::parse_settings(argv, host::DefaultDirs{}, env);
+    if (!line)
+        return std::move(line).take_error();
+    page.settings = std::move(line->settings);
+    return page;
+}
+
+std::string file_name_of(std::string_view path)
+{
+    const auto slash = path.find_last_of('/');
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+// One run of the app: made at start and again after it quits.
+struct Session {
+    std::unique_ptr<host::Host> host;
+    std::unique_ptr<PointerInput> input;
+};
+
+class WebApp {
+public:
+    explicit WebApp(PageSettings page) : m_page(std::move(page)) {}
+
+    platform::Status start()
+    {
+        std::error_code ec;
+        std::filesystem::create_directories(data_folder, ec);
+        if (ec)
+            return platform::error("cannot make the data folder " + std::string(data_folder) + ": " + ec.message());
+        std::filesystem::create_directories(gallery_folder, ec);
+        ADDON_TRY(open_session());
+        for (const auto& key : m_page.ignored)
+            platform::log_warning("the page address setting \"" + key +
+                                  "\" is not taken; only language, platform, "
+                                  "ads, dt, scene, opener and max-download are");
+        return {};
+    }
+
+    void frame()
+    {
+        if (m_hidden || !m_session.host)
+            return;
+        auto& runtime = m_session.host->runtime();
+        runtime.frame();
+        ++m_frames;
+        if (runtime.quit_requested()) {
+            // The page cannot close itself: the app starts again, as it
+            // would when opened anew after quitting.
+            m_session = {};
+            if (auto reopened = open_session(); !reopened) {
+                addon_fail(("The app could not start again: " + reopened.error()).c_str());
+                return;
+            }
+        }
+        DisplayExtras extras;
+        extras.pressed_button = m_session.input->pressed_button();
+        if (!m_notice.empty() && emscripten_get_now() < m_notice_until)
+            extras.notice = m_notice;
+        m_painter.paint(build_display_list(*m_session.host, extras));
+    }
+
+    void pointer(int kind, float x, float y)
+    {
+        if (!m_session.input)
+            return;
+        // The canvas's own pixels: page.js gives the point in them.
+        const auto view = Viewport::fit(addon_target_width(), addon_target_height());
+        const float cx = view.to_canvas_x(x), cy = view.to_canvas_y(y);
+        auto& input = *m_session.input;
+        switch (kind) {
+        case 0: input.pointer_down(cx, cy); break;
+        case 1: input.pointer_move(cx, cy); break;
+        case 2: input.pointer_up(cx, cy); break;
+        default: input.cancel(); break;
+        }
+    }
+
+    void back()
+    {
+        if (m_session.host)
+            m_session.host->press_back();
+    }
+
+    void set_visible(bool visible)
+    {
+        if (!m_session.host || visible == !m_hidden)
+            return;
+        m_hidden = !visible;
+        if (m_hidden)
+            m_session.input->cancel();
+        m_session.host->runtime().set_paused(m_hidden);
+    }
+
+    std::string state()
+    {
+        nlohmann::json out;
+        host::Host* host = m_session.host.get();
+        out["scene"] = host ? host->runtime().scene_index() : -1;
+        // The app's clock, in seconds of its session.
+        out["time"] = host ? host->runtime().now_seconds() : 0.0;
+        out["frames"] = m_frames;
+        // Sessions started: 1, and one more each time the app quit.
+        out["runs"] = m_runs;
+        out["drawn"] = m_painter.frames_drawn();
+        out["language"] = std::string(platform::language_code(m_page.settings.language));
+        out["ads"] = m_page.settings.ads_profile;
+        out["virtualTime"] = m_page.time == host::TimeMode::virtual_time;
+        out["ignored"] = m_page.ignored;
+        auto shown = nlohmann::json::array();
+        auto buttons = nlohmann::json::object();
+        if (host)
+            if (const auto* scene = host->runtime().scene())
+                collect_shown(scene->root(), shown, buttons);
+        out["shown"] = std::move(shown);
+        out["buttons"] = std::move(buttons);
+        return out.dump();
+    }
+
+private:
+    // Paths of the nodes shown in the hierarchy, in tree order, and where
+    // each shown button is on the canvas ([x, y, w, h] in canvas units).
+    static void collect_shown(const host::Node& node, nlohmann::json& shown, nlohmann::json& buttons)
+    {
+        if (!node.shown_in_hierarchy())
+            return;
+        shown.push_back(node.path());
+        if (node.part<host::ButtonPart>()) {
+            const CanvasRect r = canvas_rect(node);
+            buttons[node.path()] = {r.x, r.y, r.w, r.h};
+        }
+        for (const auto& child : node.children())
+            collect_shown(*child, shown, buttons);
+    }
+
+    platform::Status open_session()
+    {
+        auto options = host::HostOptions::window();
+        options.time = m_page.time;
+        auto made = host::Host::create(m_page.settings, *cli::app_type_registry(), options);
+        if (!made)
+            return std::move(made).take_error();
+        Session session;
+        session.host = std::move(made).value();
+        session.input = std::make_unique<PointerInput>(*session.host);
+        auto& host = *session.host;
+        host.events().add_listener([this, &host](const host::HostEvent& e) { on_host_event(host, e); });
+        m_session = std::move(session);
+        ++m_runs;
+        if (auto loaded = host.load_first_scene(); !loaded) {
+            m_session = {};
+            return platform::error("the first scene could not be loaded: " + loaded.error());
+        }
+        return {};
+    }
+
+    void on_host_event(host::Host& host, const host::HostEvent& e)
+    {
+        if (e.event == "file-written") {
+            // Every write is kept in IndexedDB at once, so a closed tab loses nothing written.
+            addon_save_data_folder();
+        } else if (e.event == "share") {
+            if (addon_share(e.value.c_str()) == 0) {
+                m_notice = copied_notice;
+                m_notice_until = emscripten_get_now() + notice_ms;
+            }
+        } else if (e.event == "gallery-save") {
+            // The phone's gallery is the browser's downloads: the picture is
+            // offered under its own name and leaves the page's memory.
+            const std::string path = host.settings().gallery_dir + "/" + e.value;
+            const std::string name = file_name_of(e.value);
+            if (auto offered = host::web::offer_file_download(path, name); !offered)
+                platform::log_warning("gallery picture " + e.value + " not offered: " + offered.error());
+            else
+                platform::log_message("gallery picture " + e.value + " offered as the download " + name);
+            std::error_code ec;
+            std::filesystem::remove(path, ec);
+        }
+    }
+
+    PageSettings m_page;
+    Session m_session;
+    CanvasPainter m_painter;
+    std::uint64_t m_frames = 0;
+    int m_runs = 0;
+    bool m_hidden = false;
+    std::string m_notice;
+    double m_notice_until = 0;
+};
+
+// The page has one app, from main on for as long as the page lives.
+std::unique_ptr<WebApp> g_app;
+
+EM_BOOL on_animation_frame(double, void*)
+{
+    if (g_app)
+        g_app->frame();
+    return EM_TRUE;
+}
+
+} // namespace
+} // namespace front::web
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void addon_pointer(int kind, float x, float y)
+{
+    if (front::web::g_app)
+        front::web::g_app->pointer(kind, x, y);
+}
+
+EMSCRIPTEN_KEEPALIVE void addon_back()
+{
+    if (front::web::g_app)
+        front::web::g_app->back();
+}
+
+EMSCRIPTEN_KEEPALIVE void addon_visible(int visible)
+{
+    if (front::web::g_app)
+        front::web::g_app->set_visible(visible != 0);
+}
+
+EMSCRIPTEN_KEEPALIVE const char* addon_state()
+{
+    static std::string text;
+    text = front::web::g_app ? front::web::g_app->state() : std::string("{}");
+    return text.c_str();
+}
+
+} // extern "C"
+
+int main()
+{
+    using namespace front::web;
+    auto fail = [](const std::string& why) {
+        std::fprintf(stderr, "addon-app: %s\n", why.c_str());
+        addon_fail(("The app could not start: " + why).c_str());
+        return 1;
+    };
+    if (const auto& registry = cli::app_type_registry(); !registry)
+        return fail(registry.error());
+    auto page = read_page_settings();
+    if (!page)
+        return fail(page.error());
+    g_app = std::make_unique<WebApp>(std::move(page).value());
+    if (auto started = g_app->start(); !started) {
+        g_app.reset();
+        return fail(started.error());
+    }
+    addon_listen();
+    emscripten_request_animation_frame_loop(on_animation_frame, nullptr);
+    return 0;
+}

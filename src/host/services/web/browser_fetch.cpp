@@ -1,0 +1,320 @@
+// FetchService in the browser: an address in the asset folder is fetched
+// from the page's own origin (the asset folder is a folder of the site), web
+// addresses as they are, both through emscripten_fetch. The browser runs the
+// transfer; its callbacks come on the main thread between frames and only
+// mark the fetch finished, so completion is still seen at a frame boundary,
+// in deliver(). The texts are those of the desktop's fetch, so a missing
+// asset logs the same line on both.
+#include "host/services/fetch_service.h"
+
+#include <emscripten/emscripten.h>
+#include <emscripten/fetch.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <string_view>
+
+namespace host {
+
+namespace detail {
+
+enum class Source { file, web, unsupported };
+
+struct FetchState {
+    std::string address;
+    // What the browser is asked for: the address, or the asset's path
+    // relative to the page with each segment percent-encoded.
+    std::string url;
+    Source source = Source::unsupported;
+    std::uint64_t max_download = FetchOptions::default_max_download;
+
+    emscripten_fetch_t* fetch = nullptr;
+    bool finished = false;
+    // Set by deliver().
+    bool visible = false;
+
+    bool connection_error = false;
+    bool http_error = false;
+    std::string error_text;
+};
+
+struct FetchCore {
+    // Started and not yet delivered.
+    std::vector<FetchState*> pending;
+    FetchCounters counters;
+};
+
+} // namespace detail
+
+namespace {
+
+using detail::FetchCore;
+using detail::FetchState;
+using detail::Source;
+
+// emscripten_fetch_close() frees a fetch still in flight without stopping
+// its request, whose handlers would then write into the freed memory when it
+// ends. The request is aborted first: that ends it at once (its ready state
+// becomes done), and closing it afterwards is safe.
+// clang-format off
+EM_JS(void, addon_abort_fetch, (unsigned id), {
+    if (typeof Fetch !== 'undefined' && Fetch.xhrs && Fetch.xhrs[id - 1])
+        Fetch.xhrs[id - 1].abort();
+});
+// clang-format on
+
+void close_fetch(FetchState& s)
+{
+    if (!s.fetch)
+        return;
+    if (s.fetch->readyState != 4)
+        addon_abort_fetch(s.fetch->id);
+    emscripten_fetch_close(s.fetch);
+    s.fetch = nullptr;
+}
+
+void fail_connection(FetchState& s, const std::string& cause)
+{
+    s.connection_error = true;
+    s.error_text = "Cannot fetch " + s.address + ": " + cause;
+}
+
+std::string too_large(std::string_view what, std::uint64_t size, std::uint64_t limit)
+{
+    return std::string(what) + std::to_string(size) + " bytes is too large (limit " + std::to_string(limit) + " bytes)";
+}
+
+// The cause a failed asset request is named by: what opening the file would
+// have said on the desktop where there is such a word for it.
+std::string asset_failure(unsigned status)
+{
+    switch (status) {
+    case 0: return "the page's origin cannot be reached";
+    case 403: return "Permission denied";
+    case 404:
+    case 410: return "No such file or directory";
+    default: return "HTTP status " + std::to_string(status);
+    }
+}
+
+void finish(FetchState& s) { s.finished = true; }
+
+void on_success(emscripten_fetch_t* fetch)
+{
+    auto& s = *static_cast<FetchState*>(fetch->userData);
+    if (s.finished)
+        return;
+    if (fetch->numBytes > s.max_download) {
+        fail_connection(s, s.source == Source::file ? too_large("the file of ", fetch->numBytes, s.max_download)
+                                                    : too_large("the body of ", fetch->numBytes, s.max_download));
+    }
+    finish(s);
+}
+
+void on_error(emscripten_fetch_t* fetch)
+{
+    auto& s = *static_cast<FetchState*>(fetch->userData);
+    if (s.finished)
+        return;
+    const unsigned status = fetch->status;
+    if (s.source == Source::file)
+        fail_connection(s, asset_failure(status));
+    else if (status >= 400 && status != 0xFFFF) {
+        s.http_error = true;
+        s.error_text = "Cannot fetch " + s.address + ": HTTP status " + std::to_string(status);
+    } else {
+        // The browser does not say why (no network, a refused connection or
+        // a refusal by the other origin look the same to the page).
+        fail_connection(s, "the browser could not fetch it (network error or refused by its origin)");
+    }
+    finish(s);
+}
+
+// A body over the limit is refused as soon as its length is announced, or
+// once more than the limit has come, and the transfer stops there.
+void on_progress(emscripten_fetch_t* fetch)
+{
+    auto& s = *static_cast<FetchState*>(fetch->userData);
+    if (s.finished)
+        return;
+    const std::uint64_t announced = fetch->totalBytes;
+    const std::uint64_t arrived = fetch->dataOffset + fetch->numBytes;
+    if (announced > s.max_download)
+        fail_connection(s, too_large(s.source == Source::file ? "the file of " : "the body of ", announced,
+                                     s.max_download));
+    else if (arrived > s.max_download)
+        fail_connection(s, too_large("the body of more than ", s.max_download, s.max_download));
+    else
+        return;
+    finish(s);
+    addon_abort_fetch(fetch->id);
+}
+
+bool starts_with(std::string_view text, std::string_view prefix)
+{
+    return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
+}
+
+bool starts_with_ignoring_case(std::string_view text, std::string_view prefix)
+{
+    if (text.size() < prefix.size())
+        return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i])
+            return false;
+    return true;
+}
+
+// As encodeURIComponent does, segment by segment: the site's service worker
+// names its cached files the same way, so a fetched asset is found there.
+std::string encode_path(std::string_view path)
+{
+    static constexpr std::string_view kept = "-_.!~*'()";
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(path.size());
+    for (char c : path) {
+        const auto u = static_cast<unsigned char>(c);
+        if (std::isalnum(u) || kept.find(c) != std::string_view::npos || c == '/') {
+            out += c;
+        } else {
+            out += '%';
+            out += hex[u >> 4];
+            out += hex[u & 0xF];
+        }
+    }
+    return out;
+}
+
+class FetchRequestImpl final : public platform::FetchRequest {
+public:
+    FetchRequestImpl(std::shared_ptr<FetchCore> core, std::unique_ptr<FetchState> state)
+        : m_core(std::move(core)), m_state(std::move(state))
+    {
+    }
+
+    ~FetchRequestImpl() override
+    {
+        auto& pending = m_core->pending;
+        if (auto it = std::find(pending.begin(), pending.end(), m_state.get()); it != pending.end()) {
+            pending.erase(it);
+            ++m_core->counters.abandoned;
+        }
+        close_fetch(*m_state);
+        ++m_core->counters.released;
+        --m_core->counters.live;
+    }
+
+    const std::string& address() const override { return m_state->address; }
+
+    void start() override
+    {
+        if (m_started)
+            return;
+        m_started = true;
+        ++m_core->counters.started;
+        m_core->pending.push_back(m_state.get());
+        FetchState& s = *m_state;
+        if (s.source == Source::unsupported) {
+            fail_connection(s, "not an address in the asset folder nor an http or https address");
+            finish(s);
+            return;
+        }
+        emscripten_fetch_attr_t attr;
+        emscripten_fetch_attr_init(&attr);
+        std::strcpy(attr.requestMethod, "GET");
+        attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
+        attr.userData = &s;
+        attr.onsuccess = on_success;
+        attr.onerror = on_error;
+        attr.onprogress = on_progress;
+        s.fetch = emscripten_fetch(&attr, s.url.c_str());
+        if (!s.fetch) {
+            fail_connection(s, "cannot start a transfer");
+            finish(s);
+        }
+    }
+
+    bool is_done() const override { return m_state->visible; }
+    bool connection_error() const override { return m_state->visible && m_state->connection_error; }
+    bool http_error() const override { return m_state->visible && m_state->http_error; }
+    const std::string& error_text() const override
+    {
+        static const std::string empty;
+        return m_state->visible ? m_state->error_text : empty;
+    }
+    // The buffer the browser's response was copied into, of exactly its size.
+    std::span<const std::byte> body() const override
+    {
+        const FetchState& s = *m_state;
+        if (!s.visible || s.connection_error || s.http_error || !s.fetch || !s.fetch->data)
+            return {};
+        return {reinterpret_cast<const std::byte*>(s.fetch->data), static_cast<std::size_t>(s.fetch->numBytes)};
+    }
+
+private:
+    std::shared_ptr<FetchCore> m_core;
+    std::unique_ptr<FetchState> m_state;
+    bool m_started = false;
+};
+
+} // namespace
+
+FetchService::FetchService(FetchOptions options) : m_options(std::move(options)), m_core(std::make_shared<FetchCore>())
+{
+}
+
+// Requests still alive keep the core; each ends its own transfer when released.
+FetchService::~FetchService() = default;
+
+platform::FetchHandle FetchService::create_get(std::string address)
+{
+    auto state = std::make_unique<FetchState>();
+    const std::string& assets = m_options.asset_folder;
+    if (starts_with_ignoring_case(address, "http://") || starts_with_ignoring_case(address, "https://")) {
+        state->source = Source::web;
+        state->url = address;
+    } else if (!assets.empty() && starts_with(address, assets) &&
+               (assets.back() == '/' || (address.size() > assets.size() && address[assets.size()] == '/'))) {
+        state->source = Source::file;
+        state->url = encode_path(address);
+    }
+    state->address = std::move(address);
+    state->max_download = m_options.max_download;
+    ++m_core->counters.created;
+    ++m_core->counters.live;
+    return platform::FetchHandle(std::make_unique<FetchRequestImpl>(m_core, std::move(state)));
+}
+
+void FetchService::deliver(std::int64_t)
+{
+    auto& pending = m_core->pending;
+    for (auto it = pending.begin(); it != pending.end();) {
+        if ((*it)->finished) {
+            (*it)->visible = true;
+            ++m_core->counters.delivered;
+            it = pending.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+FetchCounters FetchService::counters() const { return m_core->counters; }
+
+std::size_t FetchService::in_flight() const { return m_core->pending.size(); }
+
+// Nothing can be waited for on the page's only thread: the browser finishes
+// transfers between frames. Idle when none is under way.
+bool FetchService::wait_idle(std::chrono::milliseconds) const
+{
+    return std::none_of(m_core->pending.begin(), m_core->pending.end(),
+                        [](const FetchState* s) { return !s->finished; });
+}
+
+void FetchService::set_asset_folder(std::string folder) { m_options.asset_folder = std::move(folder); }
+
+void FetchService::set_max_download(std::uint64_t bytes) { m_options.max_download = bytes; }
+
+} // namespace host

@@ -1,0 +1,96 @@
+// A small static server for the site on 127.0.0.1: the right MIME types
+// (application/wasm above all, which the browser's streaming compile needs),
+// nothing outside the site folder, GET and HEAD only.
+//
+//   node web/serve.mjs SITE_DIR [PORT]     (PORT 0: any free port)
+import {createReadStream, promises as fs} from 'node:fs';
+import http from 'node:http';
+import path from 'node:path';
+import {fileURLToPath} from 'node:url';
+
+const types = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.mjs': 'text/javascript; charset=utf-8',
+  '.wasm': 'application/wasm',
+  '.json': 'application/json; charset=utf-8',
+  '.webmanifest': 'application/manifest+json; charset=utf-8',
+  '.png': 'image/png',
+  '.gif': 'image/gif',
+  '.ttf': 'font/ttf',
+  '.mcaddon': 'application/zip',
+  '.mcpack': 'application/zip',
+};
+
+// The file under root that the request's path names, or null when it names
+// none (outside the root, a malformed escape, not a file).
+async function fileFor(root, requestPath) {
+  let relative;
+  try {
+    relative = decodeURIComponent(requestPath.split('?')[0]);
+  } catch {
+    return null;
+  }
+  if (relative.includes('\0')) return null;
+  let file = path.resolve(root, '.' + path.posix.normalize('/' + relative));
+  if (file !== root && !file.startsWith(root + path.sep)) return null;
+  try {
+    let stat = await fs.stat(file);
+    if (stat.isDirectory()) {
+      file = path.join(file, 'index.html');
+      stat = await fs.stat(file);
+    }
+    return stat.isFile() ? {file, size: stat.size} : null;
+  } catch {
+    return null;
+  }
+}
+
+// `hidden`: paths below the site (as in "assets/x.png") answered 404 as if
+// they were not there, for tests of a site with a file missing.
+export function serve(siteDir, port = 0, {hidden = []} = {}) {
+  const root = path.resolve(siteDir);
+  const hiddenFiles = new Set(hidden.map((name) => path.resolve(root, name)));
+  const server = http.createServer(async (request, response) => {
+    if (request.method !== 'GET' && request.method !== 'HEAD') {
+      response.writeHead(405, {Allow: 'GET, HEAD'}).end();
+      return;
+    }
+    const found = await fileFor(root, request.url || '/');
+    if (!found || hiddenFiles.has(found.file)) {
+      response.writeHead(404, {'Content-Type': 'text/plain; charset=utf-8'}).end('Not found\n');
+      return;
+    }
+    response.writeHead(200, {
+      'Content-Type': types[path.extname(found.file).toLowerCase()] || 'application/octet-stream',
+      'Content-Length': found.size,
+      // Always asked again, so that a rebuilt site (and its service worker) is seen at once.
+      'Cache-Control': 'no-cache',
+    });
+    if (request.method === 'HEAD') {
+      response.end();
+      return;
+    }
+    createReadStream(found.file).pipe(response);
+  });
+  return new Promise((resolve, reject) => {
+    server.once('error', reject);
+    server.listen(port, '127.0.0.1', () => resolve(server));
+  });
+}
+
+if (process.argv[1] && path.resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {
+  const [siteDir, portText = '8080'] = process.argv.slice(2);
+  if (!siteDir) {
+    console.error('usage: node web/serve.mjs SITE_DIR [PORT]');
+    process.exit(2);
+  }
+  try {
+    await fs.access(path.join(siteDir, 'index.html'));
+    const server = await serve(siteDir, Number(portText));
+    console.log(`Serving ${siteDir} at http://127.0.0.1:${server.address().port}/ (Ctrl-C stops)`);
+  } catch (error) {
+    console.error(`serve.mjs: ${error.message}`);
+    process.exit(1);
+  }
+}

@@ -1,0 +1,335 @@
+// The browser build in a real browser: the site served on 127.0.0.1 (any
+// free port) and opened in headless Chromium at a phone's size, with touch.
+// It checks that the canvas is drawn, that taps reach the app's buttons and
+// the splash scenes move on to the main scene, that the address's settings
+// are taken (and those it may not set are not), that Escape and the
+// browser's back gesture are the back key, that an installation hands the
+// pack over as a download and keeps it in IndexedDB, that a skin saved to the
+// gallery arrives as a download of the picture, that quitting starts the app
+// again, and that the site starts again with the server gone, from the
+// service worker's copy. Screenshots go to /tmp
+// (or --shots DIR).
+//
+//   node web/test_site.mjs --site build/web/site [--shots DIR]
+import {mkdirSync, existsSync, readFileSync, rmSync} from 'node:fs';
+import {createRequire} from 'node:module';
+import {tmpdir} from 'node:os';
+import path from 'node:path';
+import {fileURLToPath} from 'node:url';
+import {serve} from './serve.mjs';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const require = createRequire(import.meta.url);
+
+function option(name, fallback) {
+  const at = process.argv.indexOf('--' + name);
+  return at > 0 && at + 1 < process.argv.length ? process.argv[at + 1] : fallback;
+}
+
+const siteDir = path.resolve(option('site', path.join(here, '..', 'build', 'web', 'site')));
+const shotsDir = path.resolve(option('shots', tmpdir()));
+const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
+// A phone: 412 x 915 CSS pixels at 2.625 device pixels each.
+const phone = {width: 412, height: 915, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true};
+
+let passed = 0;
+let failed = 0;
+const started = Date.now();
+function check(what, ok, detail = '') {
+  if (ok) {
+    passed += 1;
+    console.log(`ok: ${what} [${((Date.now() - started) / 1000).toFixed(1)} s]`);
+  } else {
+    failed += 1;
+    console.log(`FAILED: ${what}${detail ? ' (' + detail + ')' : ''}`);
+  }
+  return ok;
+}
+
+// The browser keeps its connections open: they are cut, or closing waits for them.
+function stop(server) {
+  return new Promise((resolve) => {
+    server.close(resolve);
+    server.closeAllConnections();
+  });
+}
+
+async function loadPuppeteer() {
+  try {
+    return require('puppeteer-core');
+  } catch {
+    throw new Error(`puppeteer-core is not installed: run "npm ci" in ${here}`);
+  }
+}
+
+const state = (page) => page.evaluate(() => (window.addonApp ? window.addonApp.state() : null));
+
+// Polls the app's state until `ready` holds; the last state either way.
+async function waitForState(page, ready, seconds) {
+  const until = Date.now() + seconds * 1000;
+  let last = null;
+  for (;;) {
+    last = await state(page).catch(() => null);
+    if (last && ready(last)) return {ok: true, state: last};
+    if (Date.now() > until) return {ok: false, state: last};
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+}
+
+// A finger's tap on the centre of the button, from where the app says it is.
+async function tapButton(page, buttonPath) {
+  const s = await state(page);
+  const rect = s && s.buttons[buttonPath];
+  if (!rect) throw new Error(`no shown button ${buttonPath} (scene ${s && s.scene})`);
+  const box = await page.$eval('#app', (canvas) => {
+    const r = canvas.getBoundingClientRect();
+    return {left: r.left, top: r.top, width: r.width, height: r.height};
+  });
+  const x = box.left + ((rect[0] + rect[2] / 2) / 1080) * box.width;
+  const y = box.top + ((rect[1] + rect[3] / 2) / 1920) * box.height;
+  await page.touchscreen.tap(x, y);
+}
+
+// How much of the canvas is drawn: the share of pixels that are not black,
+// and how many different colours a coarse sample holds.
+function canvasContent(page) {
+  return page.$eval('#app', (canvas) => {
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    let lit = 0;
+    const colours = new Set();
+    for (let i = 0; i < data.length; i += 4 * 37) {
+      if (data[i] + data[i + 1] + data[i + 2] > 30) lit += 1;
+      colours.add((data[i] >> 4) + ',' + (data[i + 1] >> 4) + ',' + (data[i + 2] >> 4));
+    }
+    return {litShare: lit / (data.length / (4 * 37)), colours: colours.size, width: canvas.width, height: canvas.height};
+  });
+}
+
+// The first add-on installed from the main screen: its card, the gate, the
+// rewarded video, the progress, the export screen's open button. `onNotice`
+// runs while the reward's saved notice shows; whether it showed.
+async function install(page, onNotice) {
+  await dismissRating(page);
+  await tapButton(page, 'main/s2/cards/mod1');
+  await waitForState(page, (x) => x.shown.includes('main/s3'), 5);
+  await tapButton(page, 'main/s3/install');
+  await waitForState(page, (x) => x.shown.includes('main/s10'), 5);
+  await tapButton(page, 'main/s10/watch');
+  const notice = await waitForState(page, (x) => x.shown.includes('main/toast'), 15);
+  if (notice.ok) await onNotice();
+  // The progress screen's button goes on once its bar is full, 5 s of app
+  // time after the screen came (before that it leads back to the gate).
+  const progress = await waitForState(page, (x) => x.shown.includes('main/s7'), 5);
+  const full = progress.state.time + 5.5;
+  await waitForState(page, (x) => x.time >= full, 15);
+  await tapButton(page, 'main/s7/button');
+  await waitForState(page, (x) => x.buttons['main/s8/open'], 10);
+  await tapButton(page, 'main/s8/open');
+  return notice.ok;
+}
+
+// Closes the rating prompt when it is up: it comes with the catalogue and
+// covers the screen below it.
+async function dismissRating(page) {
+  const s = await state(page);
+  if (s && s.buttons['main/rate/panel/x']) {
+    await tapButton(page, 'main/rate/panel/x');
+    await waitForState(page, (x) => !x.buttons['main/rate/panel/x'], 5);
+  }
+}
+
+// A phone-sized page at the address; its downloads go to `downloads` when given.
+async function openPage(browser, url, problems, downloads) {
+  const page = await browser.newPage();
+  if (downloads) {
+    const session = await page.createCDPSession();
+    await session.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
+  }
+  await page.emulate({
+    viewport: phone,
+    userAgent:
+      'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/124.0 Mobile Safari/537.36',
+  });
+  page.on('pageerror', (error) => problems.push('page error: ' + error.message));
+  page.on('console', (message) => {
+    if (message.type() === 'error') problems.push('console: ' + message.text());
+  });
+  await page.goto(url, {waitUntil: 'load'});
+  return page;
+}
+
+async function main() {
+  if (!existsSync(path.join(siteDir, 'index.html'))) {
+    throw new Error(`no site at ${siteDir}: build the web preset first (./scripts/setup.sh web)`);
+  }
+  if (!existsSync(chromium)) throw new Error(`no browser at ${chromium} (Debian: apt-get install chromium)`);
+  const puppeteer = await loadPuppeteer();
+  mkdirSync(shotsDir, {recursive: true});
+
+  let server = await serve(siteDir, 0);
+  const origin = `http://127.0.0.1:${server.address().port}/`;
+  const profile = path.join(tmpdir(), `addon-web-profile-${process.pid}-${Date.now()}`);
+  const args = [
+    '--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`,
+  ];
+  // Chromium's sandbox cannot start for root.
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  const browser = await puppeteer.launch({executablePath: chromium, headless: true, args});
+  const downloads = path.join(tmpdir(), `addon-web-downloads-${process.pid}`);
+  try {
+    // --- the first visit: splash, a tap, the main scene
+    const problems = [];
+    const page = await openPage(browser, origin, problems);
+    let waited = await waitForState(page, (s) => s.drawn > 0 && s.scene === 0, 20);
+    check('the first frame is drawn on the splash scene', waited.ok, JSON.stringify(waited.state));
+    const drawn = await canvasContent(page);
+    check('the canvas fills a phone screen at its device pixels',
+      drawn.width === Math.round(phone.width * phone.deviceScaleFactor) && drawn.height > drawn.width,
+      `${drawn.width} x ${drawn.height}`);
+    // The splash picture is loaded asynchronously; give it a moment to be drawn.
+    await waitForState(page, (s) => s.drawn > 1, 5);
+    const content = await canvasContent(page);
+    check('the canvas shows a picture, not a blank', content.litShare > 0.2 && content.colours > 8,
+      JSON.stringify(content));
+    await page.screenshot({path: path.join(shotsDir, 'addon-web-splash.png')});
+
+    // Before the splash's own 5 s are up, so that only the tap can have done it.
+    await tapButton(page, 'splash/continue');
+    waited = await waitForState(page, (s) => s.scene === 1, 3);
+    check('a tap on CONTINUE loads the next splash scene', waited.ok && waited.state.time < 5,
+      JSON.stringify(waited.state && {scene: waited.state.scene, time: waited.state.time}));
+    waited = await waitForState(page, (s) => s.scene === 2, 10);
+    check('the splash moves on to the main scene by itself', waited.ok, `scene ${waited.state && waited.state.scene}`);
+    await new Promise((resolve) => setTimeout(resolve, 1500));
+    await page.screenshot({path: path.join(shotsDir, 'addon-web-main.png')});
+    check('no errors on the page', problems.length === 0, problems.join('; '));
+
+    const keeper = await page.evaluate(async () => {
+      const registration = await navigator.serviceWorker.ready;
+      return !!registration.active;
+    });
+    check('the service worker is active with the site kept', keeper);
+
+    // --- settings from the address; back by Escape and by the back gesture.
+    // Virtual time at three times the pace: the main screen's start-up takes
+    // 15 s of app time.
+    const settingsProblems = [];
+    mkdirSync(downloads, {recursive: true});
+    const arabic = await openPage(browser, `${origin}?scene=2&ads=instant&language=ar&dt=0.05&trace=/tmp/x.jsonl`,
+      settingsProblems, downloads);
+    waited = await waitForState(arabic, (s) => s.scene === 2 && s.shown.includes('main/s2'), 15);
+    check('?scene=2 starts on the main scene', waited.ok, JSON.stringify(waited.state && waited.state.scene));
+    const s = waited.state || {};
+    check('?language=ar, ?ads=instant and ?dt are taken', s.language === 'ar' && s.ads === 'instant' && s.virtualTime,
+      `${s.language} ${s.ads} ${s.virtualTime}`);
+    check('?trace is not taken from the address', JSON.stringify(s.ignored) === '["trace"]',
+      JSON.stringify(s.ignored));
+    await dismissRating(arabic);
+    await tapButton(arabic, 'main/s2/cards/mod1');
+    waited = await waitForState(arabic, (x) => x.shown.includes('main/s3'), 5);
+    check('a tap on the first card opens its screen', waited.ok);
+    await arabic.keyboard.press('Escape');
+    waited = await waitForState(arabic, (x) => x.shown.includes('main/s2') && !x.shown.includes('main/s3'), 5);
+    check('Escape is the back key', waited.ok);
+    await tapButton(arabic, 'main/s2/cards/mod1');
+    await waitForState(arabic, (x) => x.shown.includes('main/s3'), 5);
+    await arabic.goBack();
+    waited = await waitForState(arabic, (x) => x.shown.includes('main/s2') && !x.shown.includes('main/s3'), 5);
+    check("the browser's back is the back key, and the page stays", waited.ok && arabic.url().startsWith(origin),
+      arabic.url());
+
+    // An installation: its rewarded video, the progress, the export. The
+    // pack is written to the data folder (kept in IndexedDB) and handed over
+    // as a download under its catalogue name; the skin the reward also saves
+    // arrives as a download of the picture.
+    const toast = await install(arabic, async () => {
+      await arabic.screenshot({path: path.join(shotsDir, 'addon-web-arabic.png')});
+    });
+    check('after the rewarded video the saved notice shows', toast);
+    const sameAsShipped = async (name) => {
+      const file = path.join(downloads, name);
+      const until = Date.now() + 5000;
+      while (!existsSync(file) && Date.now() < until) await new Promise((resolve) => setTimeout(resolve, 100));
+      return existsSync(file) && readFileSync(file).equals(readFileSync(path.join(siteDir, 'assets', name)));
+    };
+    check('the pack is handed over as a download under its own name, byte for byte',
+      await sameAsShipped('1_Realistic_Torch.mcaddon'));
+    check('the gallery picture is downloaded under its own name, byte for byte', await sameAsShipped('ddd (2).png'));
+    const kept = await arabic.evaluate(() => new Promise((resolve) => {
+      const opened = indexedDB.open('/data');
+      opened.onerror = () => resolve([]);
+      opened.onsuccess = () => {
+        const keys = opened.result.transaction('FILE_DATA').objectStore('FILE_DATA').getAllKeys();
+        keys.onsuccess = () => resolve(keys.result);
+        keys.onerror = () => resolve([]);
+      };
+    }));
+    check('the written pack is kept in IndexedDB', kept.includes('/data/files/1_Realistic_Torch.mcaddon'),
+      JSON.stringify(kept));
+    rmSync(downloads, {recursive: true, force: true});
+    mkdirSync(downloads, {recursive: true});
+
+    // Quitting: the page cannot close, so the app starts again at its first scene.
+    await tapButton(arabic, 'main/s8/done');
+    await waitForState(arabic, (x) => x.buttons['main/s2/more'], 10);
+    await dismissRating(arabic);
+    await tapButton(arabic, 'main/s2/more');
+    await waitForState(arabic, (x) => x.shown.includes('main/s5'), 5);
+    await tapButton(arabic, 'main/s5/quit');
+    waited = await waitForState(arabic, (x) => x.runs === 2, 5);
+    check('quitting starts the app again at its first scene', waited.ok && waited.state.scene === 2,
+      JSON.stringify(waited.state && {runs: waited.state.runs, scene: waited.state.scene}));
+    check('no errors on the page with settings', settingsProblems.length === 0, settingsProblems.join('; '));
+    await arabic.close();
+
+    // --- a site with the pack missing (another origin, so no kept copy):
+    // the export logs the desktop's own line and hands nothing over.
+    const missing = 'assets/1_Realistic_Torch.mcaddon';
+    const partial = await serve(siteDir, 0, {hidden: [missing]});
+    try {
+      const lines = [];
+      const partialProblems = [];
+      const broken = await openPage(browser, `http://127.0.0.1:${partial.address().port}/?scene=2&ads=instant&dt=0.05`,
+        partialProblems, downloads);
+      broken.on('console', (message) => lines.push(message.text()));
+      await waitForState(broken, (x) => x.shown.includes('main/s2'), 15);
+      await install(broken, async () => {});
+      const line = `Cannot fetch ${missing}: No such file or directory`;
+      const until = Date.now() + 5000;
+      while (!lines.some((l) => l.endsWith(line)) && Date.now() < until)
+        await new Promise((resolve) => setTimeout(resolve, 100));
+      check('a missing asset logs the same line as on the desktop', lines.some((l) => l.endsWith(line)),
+        lines.filter((l) => l.includes('Cannot')).join('; ') || 'no such line');
+      check('nothing is handed over for it', !existsSync(path.join(downloads, path.basename(missing))));
+      await broken.close();
+    } finally {
+      await stop(partial);
+    }
+    rmSync(downloads, {recursive: true, force: true});
+
+    // --- offline: the server is gone, the site starts from the kept copy
+    await stop(server);
+    server = null;
+    problems.length = 0;
+    await page.reload({waitUntil: 'load'});
+    waited = await waitForState(page, (x) => x.drawn > 0 && x.scene === 0, 20);
+    check('with the server gone the site starts from the service worker', waited.ok, JSON.stringify(waited.state));
+    check('no errors offline', problems.length === 0, problems.join('; '));
+  } finally {
+    await browser.close();
+    if (server) await stop(server);
+    rmSync(profile, {recursive: true, force: true});
+    rmSync(downloads, {recursive: true, force: true});
+  }
+  console.log(`screenshots: ${shotsDir}/addon-web-{splash,main,arabic}.png`);
+}
+
+try {
+  await main();
+} catch (error) {
+  failed += 1;
+  console.log(`FAILED: ${error.message}`);
+}
+console.log(`${passed} passed, ${failed} failed`);
+process.exit(failed === 0 ? 0 : 1);
