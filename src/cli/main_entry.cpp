@@ -4,16 +4,13 @@
 #include "cli/check.h"
 #include "cli/exit_status.h"
 #include "cli/folder_check.h"
+#include "cli/front_module.h"
 #include "cli/player.h"
 #include "cli/script.h"
 #include "cli/tour.h"
 #include "host/host.h"
 #include "host/services/settings.h"
 #include "platform/result.h"
-
-#if defined(ADDON_HAVE_FRONT)
-#include "front/window.h"
-#endif
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -43,7 +40,8 @@ std::string usage()
            "  (none)         open the window when one can be had, otherwise run the headless tour\n"
            "  play SCRIPT    run headless on virtual time, driven by SCRIPT ('-' reads standard input)\n"
            "  check          verify the asset folder and the scenes, one line per check\n"
-           "  tour           run the headless tour (from scene 0, with --ads default --dt 1/60)\n" +
+           "  tour           run the headless tour (from scene 0, with --ads default --dt 1/60)\n"
+           "  help           this text, as --help\n" +
            host::settings_usage() +
            "Exit status:\n"
            "  0  success\n"
@@ -104,9 +102,8 @@ int play(const host::Settings& settings, const std::vector<std::string>& positio
     return play_script(settings, *app_type_registry(), *script, std::cout, std::cerr).exit_code();
 }
 
-#if defined(ADDON_HAVE_FRONT)
 // The app for people: real time, the desktop's opener unless told otherwise.
-int open_window(host::Settings settings)
+int open_window(const front::FrontEntry& front, host::Settings settings)
 {
     std::error_code ec;
     std::filesystem::create_directories(settings.data_dir, ec);
@@ -116,9 +113,8 @@ int open_window(host::Settings settings)
     if (!app)
         return error(kUsageError, app.error());
     // The window says on its own line what kept it from running.
-    return front::run_window(**app) == 0 ? 0 : kCouldNotStart;
+    return front.run_window(**app) == 0 ? 0 : kCouldNotStart;
 }
-#endif
 
 } // namespace
 
@@ -130,7 +126,8 @@ int main_entry(int argc, char** argv)
         return error(kUsageError, command_line.error());
     host::Settings& settings = command_line->settings;
     const std::vector<std::string>& positional = command_line->positional;
-    if (settings.help) {
+    // `help` is a verb for people who type words, not flags: whatever follows it.
+    if (settings.help || (!positional.empty() && positional.front() == "help")) {
         std::cout << usage();
         return 0;
     }
@@ -160,12 +157,14 @@ int main_entry(int argc, char** argv)
                 return error(kCouldNotStart, usable.error());
             if (verb.empty()) {
                 std::string no_window;
-#if defined(ADDON_HAVE_FRONT)
-                const auto display = front::display_available();
-                if (display.available)
-                    return open_window(std::move(settings));
-                no_window = display.reason;
-#endif
+                if (const auto& front = FrontModule::get()) {
+                    const auto display = (*front)->display_available();
+                    if (display.available)
+                        return open_window(**front, std::move(settings));
+                    no_window = display.reason;
+                } else if (FrontModule::built()) {
+                    no_window = "the window cannot be had: " + front.error();
+                }
                 std::cout << "No window here" << (no_window.empty() ? "" : " (" + no_window + ")")
                           << ": running the headless tour." << std::endl;
             }

@@ -5,9 +5,7 @@
 #include "cli/node_dump.h"
 #include "platform/overloaded.h"
 
-#if defined(ADDON_HAVE_FRONT)
-#include "front/screenshot.h"
-#endif
+#include "cli/front_module.h"
 
 #include <filesystem>
 #include <iomanip>
@@ -33,14 +31,7 @@ std::string quoted(const std::string& text)
 
 } // namespace
 
-bool screenshots_available()
-{
-#if defined(ADDON_HAVE_FRONT)
-    return true;
-#else
-    return false;
-#endif
-}
+bool screenshots_available() { return FrontModule::get().ok(); }
 
 void ScriptPlayer::step()
 {
@@ -170,16 +161,16 @@ PlayResult ScriptPlayer::run(const Script& script, const ScriptCommand& command)
                 return passed();
             },
             [&](const cmd::Screenshot& c) {
-                if (!screenshots_available())
-                    return script_error("screenshots need the desktop front");
-#if defined(ADDON_HAVE_FRONT)
+                const auto& front = FrontModule::get();
+                // A front that was built and fails to load is a fault of the
+                // installation, not a build without one: said as such.
+                if (!front)
+                    return script_error(FrontModule::built() ? "screenshot " + c.file + ": " + front.error()
+                                                             : "screenshots need the desktop front");
                 std::string why;
-                if (!front::save_screenshot(m_host, c.file, why))
+                if (!(*front)->save_screenshot(m_host, c.file, why))
                     return script_error("screenshot " + c.file + ": " + why);
                 m_out << "screenshot " << c.file << std::endl;
-#else
-                (void)c;
-#endif
                 return passed();
             },
             [&](const cmd::ExpectShown& c) { return expect_shown(c.path, true); },

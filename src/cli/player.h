@@ -13,7 +13,7 @@
 
 namespace cli {
 
-// Whether this build can draw screenshots (the desktop front is in).
+// Whether this program can draw screenshots (its desktop front loads).
 bool screenshots_available();
 
 enum class PlayStatus { passed = 0, expectation_failed = 1, script_error = 2 };

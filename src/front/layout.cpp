@@ -34,8 +34,12 @@ void collect(host::Node& node, float origin_x, float origin_y, float x, float y,
     if (!node.shown_self())
         return;
     const CanvasRect r{origin_x + node.rect.x, origin_y + node.rect.y, node.rect.w, node.rect.h};
-    if (r.contains(x, y))
+    const bool inside = r.contains(x, y);
+    if (inside)
         out.push_back(&node);
+    // What a clipping node keeps from being drawn cannot be hit either.
+    if (node.clips() && !inside)
+        return;
     for (const auto& child : node.children())
         collect(*child, r.x, r.y, x, y, out);
 }

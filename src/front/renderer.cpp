@@ -81,6 +81,9 @@ struct Prepared {
     int width = 0, height = 0;
     bool opaque = false;
     std::uint64_t last_used = 0;
+    // Of a text: each line's ink across, and the font's line down, in the
+    // picture's pixels.
+    std::vector<SDL_Rect> lines;
 };
 
 // Beyond this a prepared picture would take more memory than it is worth.
@@ -123,6 +126,31 @@ void tint(SDL_Surface* s, SDL_Color c)
             row[x] = (v & 0xFF000000u) | r << 16 | g << 8 | b;
         }
     }
+}
+
+// The lines of a wrapped text as it was drawn: one a font line down the
+// picture, each as wide as the ink in it; lines without ink are left out.
+std::vector<SDL_Rect> ink_lines(const SDL_Surface* s, int line_height)
+{
+    std::vector<SDL_Rect> lines;
+    if (line_height <= 0 || s->format->BytesPerPixel != 4 || SDL_MUSTLOCK(s))
+        return lines;
+    const Uint32 alpha = s->format->Amask;
+    for (int top = 0; top < s->h; top += line_height) {
+        const int bottom = std::min(s->h, top + line_height);
+        int left = s->w, right = -1;
+        for (int y = top; y < bottom; ++y) {
+            const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+            for (int x = 0; x < s->w; ++x)
+                if (row[x] & alpha) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        }
+        if (right >= left)
+            lines.push_back({left, top, right - left + 1, bottom - top});
+    }
+    return lines;
 }
 
 template <class Map>
@@ -176,6 +204,8 @@ struct Renderer::Impl {
     std::unordered_map<std::string, Prepared> pictures;
     std::map<std::pair<int, TextDirection>, FontHandle> fonts;
     std::unordered_map<std::string, Prepared> texts;
+    LabelLayout label_layout = LabelLayout::not_kept;
+    std::vector<DrawnLabel> drawn_labels;
 
     // Textures belong to the software renderer of one target surface.
     void drop_size_bound()
@@ -333,7 +363,8 @@ struct Renderer::Impl {
         if (from->uniform) {
             const Uint32 v = from->first_pixel;
             auto times = [](Uint32 channel, Uint8 by) { return static_cast<Uint8>(channel * by / 255); };
-            fill(dst, {times(v >> 16 & 0xFF, c.r), times(v >> 8 & 0xFF, c.g), times(v & 0xFF, c.b), times(v >> 24, c.a)});
+            fill(dst,
+                 {times(v >> 16 & 0xFF, c.r), times(v >> 8 & 0xFF, c.g), times(v & 0xFF, c.b), times(v >> 24, c.a)});
             return;
         }
         if (c.a == 0)
@@ -395,6 +426,7 @@ struct Renderer::Impl {
                 if (s) {
                     entry.width = s->w;
                     entry.height = s->h;
+                    entry.lines = ink_lines(s.get(), TTF_FontLineSkip(f));
                     entry.texture.reset(SDL_CreateTextureFromSurface(sdl.get(), s.get()));
                     if (entry.texture)
                         SDL_SetTextureBlendMode(entry.texture.get(), SDL_BLENDMODE_BLEND);
@@ -406,13 +438,19 @@ struct Renderer::Impl {
         return &it->second;
     }
 
-    void text(const CanvasRect& r, const std::string& value, float size, platform::Color color, host::Align align)
+    // A text drawn: its prepared picture and where its top-left corner went.
+    struct PlacedText {
+        const Prepared* text = nullptr;
+        int x = 0, y = 0;
+    };
+
+    PlacedText text(const CanvasRect& r, const std::string& value, float size, platform::Color color, host::Align align)
     {
         if (value.empty() || size <= 0)
-            return;
+            return {};
         const SDL_Color c = to_sdl(color);
         if (c.a == 0)
-            return;
+            return {};
         const auto direction = has_arabic(value) ? TextDirection::right_to_left : TextDirection::left_to_right;
         // Right-to-left text starts at the right edge.
         if (direction == TextDirection::right_to_left && align == host::Align::left)
@@ -421,7 +459,7 @@ struct Renderer::Impl {
         const int wrap = std::max(0, static_cast<int>(std::floor(r.w * view.scale)));
         const Prepared* t = text_texture(value, pixels, wrap, align, direction, c);
         if (!t || !t->texture)
-            return;
+            return {};
         const SDL_FRect box = to_pixels(r);
         const float w = static_cast<float>(t->width), h = static_cast<float>(t->height);
         float x = box.x;
@@ -435,6 +473,21 @@ struct Renderer::Impl {
         SDL_SetTextureAlphaMod(t->texture.get(), c.a);
         const SDL_Rect out{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), t->width, t->height};
         SDL_RenderCopy(sdl.get(), t->texture.get(), nullptr, &out);
+        return {t, out.x, out.y};
+    }
+
+    CanvasRect to_canvas(const SDL_Rect& p) const
+    {
+        return {view.to_canvas_x(static_cast<float>(p.x)), view.to_canvas_y(static_cast<float>(p.y)),
+                static_cast<float>(p.w) / view.scale, static_cast<float>(p.h) / view.scale};
+    }
+
+    void keep_label(const host::Node& n, const CanvasRect& box, const PlacedText& placed)
+    {
+        DrawnLabel drawn{n.path(), box, to_canvas(clip), {}};
+        for (const SDL_Rect& line : placed.text->lines)
+            drawn.lines.push_back(to_canvas({placed.x + line.x, placed.y + line.y, line.w, line.h}));
+        drawn_labels.push_back(std::move(drawn));
     }
 
     // --- the scene
@@ -444,18 +497,32 @@ struct Renderer::Impl {
         if (!n.shown_self())
             return;
         const CanvasRect r{origin_x + n.rect.x, origin_y + n.rect.y, n.rect.w, n.rect.h};
+        // A clipping node narrows where its subtree draws, until it is done.
+        const SDL_Rect outer = clip;
+        if (n.clips()) {
+            const SDL_Rect own = pixel_box(r);
+            SDL_Rect inner;
+            if (!SDL_IntersectRect(&outer, &own, &inner))
+                return; // none of it could show
+            set_clip(inner);
+        }
         if (const auto* img = n.part<host::ImagePart>())
             image(r, img->picture, img->color(), img->fill_direction, img->fill());
         if (const auto* quad = n.part<host::QuadPart>())
             fill(r, to_sdl(quad->material_color()));
         if (const auto* raw = n.part<host::RawImagePart>())
             image(r, raw->picture, {1, 1, 1, 1}, host::FillDirection::none, 1);
-        if (const auto* label = n.part<host::LabelPart>())
-            text(r, label->text(), label->size, label->color(), label->align);
+        if (const auto* label = n.part<host::LabelPart>()) {
+            const PlacedText placed = text(r, label->text(), label->size, label->color(), label->align);
+            if (label_layout == LabelLayout::kept && placed.text)
+                keep_label(n, r, placed);
+        }
         for (const auto& child : n.children())
             node(*child, r.x, r.y, extras);
         if (n.part<host::ButtonPart>() && !extras.pressed_button.empty() && n.path() == extras.pressed_button)
             fill(r, {0, 0, 0, 80});
+        if (n.clips())
+            set_clip(outer);
     }
 
     // --- the ad network's screens
@@ -488,10 +555,8 @@ struct Renderer::Impl {
         text(panel, rewarded ? "Sample rewarded video" : "Sample interstitial", 64, {1, 1, 1, 1}, host::Align::center);
         const auto remaining_us = ads.remaining_us();
         std::string countdown = "Closing";
-        if (remaining_us > 0) {
-            const auto seconds = std::to_string((remaining_us + 999'999) / 1'000'000);
-            countdown = "Closes in " + seconds + " s";
-        }
+        if (remaining_us > 0)
+            countdown = "Closes in " + std::to_string(countdown_seconds(remaining_us)) + " s";
         text(ad_layout::countdown(), countdown, 52, {1, 1, 1, 1}, host::Align::center);
         // The app unlocks on the close, whether or not the network granted
         // the reward, so the caption must not threaten a loss.
@@ -517,6 +582,7 @@ struct Renderer::Impl {
         if (!sdl)
             return;
         ++frame;
+        drawn_labels.clear();
         set_clip({0, 0, target->w, target->h});
         solid(clip, {0, 0, 0, 255});
         // Nothing of the scene reaches the bars beside the canvas.
@@ -565,6 +631,15 @@ int Renderer::width() const { return m->target ? m->target->w : 0; }
 int Renderer::height() const { return m->target ? m->target->h : 0; }
 
 void Renderer::draw(host::Host& host, const FrameExtras& extras) { m->draw(host, extras); }
+std::uint64_t Renderer::frames_drawn() const { return m->frame; }
+
+void Renderer::set_label_layout(LabelLayout layout)
+{
+    m->label_layout = layout;
+    m->drawn_labels.clear();
+}
+
+const std::vector<DrawnLabel>& Renderer::drawn_labels() const { return m->drawn_labels; }
 
 Rgb Renderer::pixel(int x, int y) const
 {

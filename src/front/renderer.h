@@ -6,8 +6,10 @@
 
 #include "front/layout.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct SDL_Surface;
 
@@ -23,7 +25,31 @@ struct FrameExtras {
     std::string pressed_button;
     // A short notice near the bottom ("Link copied to the clipboard").
     std::string notice;
+
+    friend bool operator==(const FrameExtras&, const FrameExtras&) = default;
 };
+
+// The whole seconds a full-screen ad's countdown shows ("Closes in 3 s"),
+// rounded up; 0 once it is closing.
+inline std::int64_t countdown_seconds(std::int64_t remaining_us)
+{
+    return remaining_us > 0 ? (remaining_us + 999'999) / 1'000'000 : 0;
+}
+
+// A label as a frame drew it, in canvas units: the box the scene gives it,
+// the part of the canvas it could show in (the canvas, narrowed by the
+// clipping nodes above it), and each line its text was wrapped into, as
+// wide as the line's ink and as tall as the font's line.
+struct DrawnLabel {
+    std::string path;
+    CanvasRect box;
+    CanvasRect visible;
+    std::vector<CanvasRect> lines;
+};
+
+// Whether drawing keeps the layout of the labels it drew (for checks of
+// what a screen shows); drawing without it records nothing.
+enum class LabelLayout { not_kept, kept };
 
 class Renderer {
 public:
@@ -44,6 +70,13 @@ public:
     int height() const;
 
     void draw(host::Host& host, const FrameExtras& extras = {});
+    // How many frames were drawn so far.
+    std::uint64_t frames_drawn() const;
+
+    void set_label_layout(LabelLayout layout);
+    // The scene's labels with a text, as the last frame drew them, in
+    // drawing order; empty unless the layout is kept.
+    const std::vector<DrawnLabel>& drawn_labels() const;
 
     // A pixel of the last drawn frame; black outside the picture.
     Rgb pixel(int x, int y) const;

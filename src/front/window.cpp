@@ -1,5 +1,7 @@
 #include "front/window.h"
 
+#include "front/frame_pacing.h"
+#include "front/frame_painter.h"
 #include "front/layout.h"
 #include "front/pointer_input.h"
 #include "front/renderer.h"
@@ -10,9 +12,12 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <iostream>
 #include <iterator>
+#include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,8 +27,7 @@ namespace {
 
 constexpr const char* window_title = "Add-on catalogue";
 constexpr const char* copied_notice = "Link copied to the clipboard";
-constexpr Uint64 notice_ms = 2500;
-constexpr Uint64 frame_ms = 16;
+constexpr std::int64_t notice_us = 2'500'000;
 
 bool set(const char* name)
 {
@@ -114,11 +118,16 @@ struct WindowLoop {
     host::Host& host;
     SDL_Window* window;
     Renderer& renderer;
+    FramePainter& painter;
     PointerInput& input;
     bool minimised = false;
-    // The share notice and when it goes.
+    // Input came since the last frame: the next one runs soon.
+    bool input_seen = true;
+    // The window lost its pixels (uncovered, resized): show the picture again.
+    bool present_again = true;
+    // The share notice and when it goes, on the runtime clock.
     std::string notice;
-    Uint64 notice_until = 0;
+    std::int64_t notice_until_us = 0;
 };
 
 // Takes every event waiting; stop once the window was closed.
@@ -133,6 +142,7 @@ Loop handle_events(WindowLoop& loop)
         switch (ev.type) {
         case SDL_QUIT: next = Loop::stop; break;
         case SDL_WINDOWEVENT:
+            loop.input_seen = true;
             switch (ev.window.event) {
             case SDL_WINDOWEVENT_MINIMIZED:
             case SDL_WINDOWEVENT_HIDDEN:
@@ -149,29 +159,40 @@ Loop handle_events(WindowLoop& loop)
                     loop.minimised = false;
                     runtime.set_paused(false);
                 }
+                loop.present_again = true;
                 break;
+            case SDL_WINDOWEVENT_EXPOSED:
+            case SDL_WINDOWEVENT_SIZE_CHANGED: loop.present_again = true; break;
             case SDL_WINDOWEVENT_FOCUS_LOST: input.cancel(); break;
             default: break;
             }
             break;
         case SDL_KEYDOWN:
-            if (!ev.key.repeat && (ev.key.keysym.sym == SDLK_ESCAPE || ev.key.keysym.sym == SDLK_AC_BACK))
+            if (!ev.key.repeat && (ev.key.keysym.sym == SDLK_ESCAPE || ev.key.keysym.sym == SDLK_AC_BACK)) {
                 loop.host.press_back();
+                loop.input_seen = true;
+            }
             break;
         case SDL_MOUSEBUTTONDOWN:
-            if (ev.button.button == SDL_BUTTON_LEFT)
+            if (ev.button.button == SDL_BUTTON_LEFT) {
                 input.pointer_down(view.to_canvas_x(static_cast<float>(ev.button.x)),
                                    view.to_canvas_y(static_cast<float>(ev.button.y)));
+                loop.input_seen = true;
+            }
             break;
         case SDL_MOUSEMOTION:
-            if (ev.motion.state & SDL_BUTTON_LMASK)
+            if (ev.motion.state & SDL_BUTTON_LMASK) {
                 input.pointer_move(view.to_canvas_x(static_cast<float>(ev.motion.x)),
                                    view.to_canvas_y(static_cast<float>(ev.motion.y)));
+                loop.input_seen = true;
+            }
             break;
         case SDL_MOUSEBUTTONUP:
-            if (ev.button.button == SDL_BUTTON_LEFT)
+            if (ev.button.button == SDL_BUTTON_LEFT) {
                 input.pointer_up(view.to_canvas_x(static_cast<float>(ev.button.x)),
                                  view.to_canvas_y(static_cast<float>(ev.button.y)));
+                loop.input_seen = true;
+            }
             break;
         default: break;
         }
@@ -179,23 +200,61 @@ Loop handle_events(WindowLoop& loop)
     return next;
 }
 
-// One frame of the app, drawn into the window; stop once the app has quit.
+// What the frames ahead are needed for: the runtime's waits and deliveries,
+// and what only the window shows moving on.
+host::FrameNeed frame_need(const WindowLoop& loop)
+{
+    auto& runtime = loop.host.runtime();
+    host::FrameNeed need = runtime.next_need();
+    if (!loop.notice.empty() && runtime.now_us() < loop.notice_until_us)
+        need |= host::FrameNeed::at(loop.notice_until_us);
+    if (loop.host.ads().showing() != host::ShowingAd::none)
+        if (const auto change = countdown_change_in(loop.host.ads().remaining_us()))
+            need |= host::FrameNeed::at(runtime.now_us() + *change);
+    return need;
+}
+
+// How long the loop may sleep before the next frame; none: until input.
+std::optional<std::int64_t> sleep_before_next_frame(const WindowLoop& loop)
+{
+    const auto& runtime = loop.host.runtime();
+    return sleep_before_frame({runtime.clock().current_us(), runtime.now_us(), frame_need(loop), loop.input_seen});
+}
+
+// Sleeps that long, or until an event comes.
+void sleep_for(std::optional<std::int64_t> us)
+{
+    if (!us) {
+        SDL_WaitEvent(nullptr);
+        return;
+    }
+    // Whole milliseconds, rounded up: waking early would only sleep again.
+    const auto ms = std::min<std::int64_t>((*us + 999) / 1000, std::numeric_limits<int>::max());
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(ms));
+}
+
+// One frame of the app, shown in the window when its picture changed; stop
+// once the app has quit.
 Loop run_frame(WindowLoop& loop)
 {
     auto& runtime = loop.host.runtime();
     runtime.frame();
+    loop.input_seen = false;
     if (runtime.quit_requested())
         return Loop::stop;
 
-    if (SDL_Surface* screen = SDL_GetWindowSurface(loop.window)) {
-        loop.renderer.resize(screen->w, screen->h);
-        FrameExtras extras;
-        extras.pressed_button = loop.input.pressed_button();
-        if (!loop.notice.empty() && SDL_GetTicks64() < loop.notice_until)
-            extras.notice = loop.notice;
-        loop.renderer.draw(loop.host, extras);
+    SDL_Surface* screen = SDL_GetWindowSurface(loop.window);
+    if (!screen)
+        return Loop::go_on;
+    loop.renderer.resize(screen->w, screen->h);
+    FrameExtras extras;
+    extras.pressed_button = loop.input.pressed_button();
+    if (!loop.notice.empty() && runtime.now_us() < loop.notice_until_us)
+        extras.notice = loop.notice;
+    if (loop.painter.paint(loop.host, extras) == Painted::drawn || loop.present_again) {
         SDL_BlitSurface(loop.renderer.surface(), nullptr, screen, nullptr);
         SDL_UpdateWindowSurface(loop.window);
+        loop.present_again = false;
     }
     return Loop::go_on;
 }
@@ -222,6 +281,11 @@ DisplayAvailability display_available()
 
 int run_window(host::Host& host)
 {
+    // The picture is drawn in software already: straight into the window's
+    // own pixels. Left to itself, SDL first tries an OpenGL context for that
+    // (with a software driver here, threads and memory of its own) and then
+    // pushes each frame through it as a texture.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     VideoSession video;
     if (!video.ok()) {
         std::cerr << "addon-app: cannot open a window: " << video.error() << "\n";
@@ -246,8 +310,9 @@ int run_window(host::Host& host)
     Renderer renderer(host.settings().assets_dir, width, height);
     if (!renderer.ok())
         std::cerr << "addon-app: " << renderer.error() << "\n";
+    FramePainter painter(renderer);
     PointerInput input(host);
-    WindowLoop loop{host, window.get(), renderer, input, false, {}, 0};
+    WindowLoop loop{host, window.get(), renderer, painter, input, false, true, true, {}, 0};
 
     const int listener = host.events().add_listener([&loop](const host::HostEvent& e) {
         if (e.event != "share")
@@ -255,7 +320,7 @@ int run_window(host::Host& host)
         // The desktop has no share sheet: the link goes to the clipboard.
         SDL_SetClipboardText(e.value.c_str());
         loop.notice = copied_notice;
-        loop.notice_until = SDL_GetTicks64() + notice_ms;
+        loop.notice_until_us = loop.host.runtime().clock().current_us() + notice_us;
     });
 
     int status = 0;
@@ -265,19 +330,21 @@ int run_window(host::Host& host)
     }
 
     while (status == 0) {
-        const Uint64 started = SDL_GetTicks64();
         if (handle_events(loop) == Loop::stop)
             break;
         if (loop.minimised) {
             // The app is paused: no frames until the window comes back.
-            SDL_WaitEventTimeout(nullptr, 200);
+            SDL_WaitEvent(nullptr);
+            continue;
+        }
+        // Asleep until the next frame is due or an event comes; an event is
+        // looked at first, and the sleep worked out again after it.
+        if (const auto sleep = sleep_before_next_frame(loop); !sleep || *sleep > 0) {
+            sleep_for(sleep);
             continue;
         }
         if (run_frame(loop) == Loop::stop)
             break;
-        const Uint64 spent = SDL_GetTicks64() - started;
-        if (spent < frame_ms)
-            SDL_Delay(static_cast<Uint32>(frame_ms - spent));
     }
 
     host.events().remove_listener(listener);

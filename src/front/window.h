@@ -1,7 +1,8 @@
 // The app in a desktop window on real time: a portrait window (the canvas
-// scaled to fit, resizable) drawing every frame, pointer and keyboard input,
-// pause while minimised, the ad network's screens, and the clipboard for
-// shared links.
+// scaled to fit, resizable) that runs frames only when they are due and draws
+// only what changed, sleeping in between; pointer and keyboard input, pause
+// while minimised, the ad network's screens, and the clipboard for shared
+// links.
 #pragma once
 
 #include <string>

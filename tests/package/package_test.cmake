@@ -4,7 +4,8 @@
 #   cmake -DBUILD_DIR=build -DAPP=addon-app -DSOURCE_DIR=src -DWORK=dir
 #         -DCPACK=cpack -DWINDOW=ON|OFF -P package_test.cmake
 # WINDOW says whether the program was built with its desktop window, and so
-# links SDL and draws with the DejaVu font.
+# ships the module that draws it (lib/addon-app/addon-front.so, which links
+# SDL and draws with the DejaVu font).
 cmake_minimum_required(VERSION 3.25)
 
 foreach(var BUILD_DIR APP SOURCE_DIR WORK CPACK WINDOW)
@@ -44,6 +45,36 @@ function(expect_assets_from what dir)
   endif()
 endfunction()
 
+# With the window built, the program at EXE draws a screenshot through the
+# module at MODULE, the one beside it (the dynamic loader's own report says
+# which it loaded: a program that fell back to the build tree's would pass
+# otherwise).
+function(expect_screenshot what exe module)
+  if(NOT WINDOW)
+    return()
+  endif()
+  string(MAKE_C_IDENTIFIER "${what}" name)
+  set(dir "${WORK}/shot-${name}")
+  file(MAKE_DIRECTORY "${dir}")
+  file(WRITE "${dir}/shot.play" "frames 1\nscreenshot ${dir}/shot.png\n")
+  execute_process(
+    COMMAND "${CMAKE_COMMAND}" -E env "HOME=${WORK}/home" LD_DEBUG=files "${exe}"
+            --data "${dir}/data" --gallery "${dir}/gallery" play "${dir}/shot.play"
+    WORKING_DIRECTORY / RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${what}: a play with a screenshot exited with ${rc}\n${out}")
+  endif()
+  file(SIZE "${dir}/shot.png" size)
+  if(NOT size GREATER 1000)
+    message(FATAL_ERROR "${what}: the screenshot is ${size} bytes:\n${out}")
+  endif()
+  file(REAL_PATH "${module}" module)
+  string(FIND "${err}" "file=${module} " at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "${what} did not load its front from ${module}")
+  endif()
+endfunction()
+
 function(expect_files what listing)
   foreach(file ${ARGN})
     string(FIND "${listing}" "${file}" at)
@@ -71,6 +102,9 @@ expect_files("the installed prefix" "${installed_text}"
   share/addon-app/assets/ui/app_icon.png
   share/applications/addon-app.desktop
   share/icons/hicolor/256x256/apps/addon-app.png)
+if(WINDOW)
+  expect_files("the installed prefix" "${installed_text}" lib/addon-app/addon-front.so)
+endif()
 if(installed_text MATCHES "README|addon_tests")
   message(FATAL_ERROR "the installed prefix holds files that are not the program's:\n${installed_text}")
 endif()
@@ -92,6 +126,7 @@ file(MAKE_DIRECTORY "${WORK}/play")
 run_from_root("the installed program" "${prefix}/bin/addon-app"
   --data "${WORK}/play/data" --gallery "${WORK}/play/gallery" --language en
   play "${CMAKE_CURRENT_LIST_DIR}/installed.play")
+expect_screenshot("the installed program" "${prefix}/bin/addon-app" "${prefix}/lib/addon-app/addon-front.so")
 
 # --- A copy of the binary outside the source tree -----------------------------
 # It finds the tree it was configured from. The folder is outside WORK, which
@@ -168,6 +203,9 @@ expect_files("the package" "${listing}"
   " ./usr/share/addon-app/assets/.png\n"
   " ./usr/share/applications/addon-app.desktop\n"
   " ./usr/share/icons/hicolor/256x256/apps/addon-app.png\n")
+if(WINDOW)
+  expect_files("the package" "${listing}" " ./usr/lib/addon-app/addon-front.so\n")
+endif()
 
 # The packaged files, unpacked, run as they would from /usr.
 execute_process(COMMAND "${DPKG_DEB}" -x "${debs}" "${WORK}/unpacked" RESULT_VARIABLE rc)
@@ -176,3 +214,5 @@ if(NOT rc EQUAL 0)
 endif()
 run_from_root("the packaged program" "${WORK}/unpacked/usr/bin/addon-app" check)
 expect_assets_from("the packaged program" "${WORK}/unpacked/usr/share/addon-app/assets")
+expect_screenshot("the packaged program" "${WORK}/unpacked/usr/bin/addon-app"
+  "${WORK}/unpacked/usr/lib/addon-app/addon-front.so")

@@ -34,16 +34,22 @@ public:
     std::int64_t frame() const { return m_frame; }
     std::int64_t now_us() const { return m_now_us; }
 
+    // The time a frame started now would have: the steady clock's on real
+    // time; on virtual time, which moves only by frames, the frame's own.
+    std::int64_t current_us() const
+    {
+        if (m_mode == Mode::virtual_time)
+            return m_now_us;
+        const auto elapsed = std::chrono::steady_clock::now() - m_started;
+        return std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count();
+    }
+
     // Moves to the next frame's time.
     void advance()
     {
         ++m_frame;
-        if (m_mode == Mode::virtual_time) {
-            m_now_us = m_frame * 1'000'000 * m_step.numerator / m_step.denominator;
-        } else {
-            auto elapsed = std::chrono::steady_clock::now() - m_started;
-            m_now_us = std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count();
-        }
+        m_now_us = m_mode == Mode::virtual_time ? m_frame * 1'000'000 * m_step.numerator / m_step.denominator
+                                                : current_us();
     }
 
 private:

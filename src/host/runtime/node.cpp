@@ -11,6 +11,48 @@ platform::UiNode& RawImagePart::node() { return m_node; }
 platform::UiNode& ButtonPart::node() { return m_node; }
 platform::UiNode& QuadPart::node() { return m_node; }
 
+// Only a real change counts: a routine that writes the same text every
+// frame leaves the picture as it is.
+void LabelPart::set_text(std::string text)
+{
+    if (text == m_text)
+        return;
+    m_text = std::move(text);
+    m_node.note_visible_change();
+}
+
+void LabelPart::set_color(platform::Color color)
+{
+    if (color == m_color)
+        return;
+    m_color = color;
+    m_node.note_visible_change();
+}
+
+void ImagePart::set_color(platform::Color color)
+{
+    if (color == m_color)
+        return;
+    m_color = color;
+    m_node.note_visible_change();
+}
+
+void ImagePart::set_fill(float amount)
+{
+    if (amount == m_fill)
+        return;
+    m_fill = amount;
+    m_node.note_visible_change();
+}
+
+void QuadPart::set_material_color(platform::Color color)
+{
+    if (color == m_color)
+        return;
+    m_color = color;
+    m_node.note_visible_change();
+}
+
 std::string ButtonCall::text() const
 {
     std::string arg;
@@ -41,6 +83,22 @@ std::string Node::path() const
     return out;
 }
 
+void Node::note_visible_change() const
+{
+    if (m_scene && m_shown_in_hierarchy)
+        m_scene->note_change();
+}
+
+void Node::set_local_position(platform::Vec3 position)
+{
+    const bool moved = rect.x != position.x || rect.y != -position.y;
+    rect.x = position.x;
+    rect.y = -position.y;
+    m_z = position.z;
+    if (moved)
+        note_visible_change();
+}
+
 void Node::refresh_shown_in_hierarchy()
 {
     std::vector<Node*> pending{this};
@@ -68,6 +126,8 @@ void Node::set_shown(bool shown)
         return;
     // Settled before anyone is told: the moments that follow ask it.
     refresh_shown_in_hierarchy();
+    if (m_scene)
+        m_scene->note_change();
     if (m_scene && m_scene->m_runtime)
         m_scene->m_runtime->hierarchy_changed(*this, shown);
 }

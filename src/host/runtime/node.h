@@ -34,9 +34,9 @@ public:
     explicit LabelPart(Node& node) : m_node(node) {}
     platform::UiNode& node() override;
     const std::string& text() const override { return m_text; }
-    void set_text(std::string text) override { m_text = std::move(text); }
+    void set_text(std::string text) override;
     platform::Color color() const override { return m_color; }
-    void set_color(platform::Color color) override { m_color = color; }
+    void set_color(platform::Color color) override;
 
     float size = 48;
     Align align = Align::center;
@@ -53,9 +53,9 @@ public:
     explicit ImagePart(Node& node) : m_node(node) {}
     platform::UiNode& node() override;
     platform::Color color() const override { return m_color; }
-    void set_color(platform::Color color) override { m_color = color; }
+    void set_color(platform::Color color) override;
     float fill() const override { return m_fill; }
-    void set_fill(float amount) override { m_fill = amount; }
+    void set_fill(float amount) override;
 
     std::string picture; // asset name; empty for a flat colour
     FillDirection fill_direction = FillDirection::none;
@@ -109,7 +109,7 @@ public:
     explicit QuadPart(Node& node) : m_node(node) {}
     platform::UiNode& node() override;
     platform::Color material_color() const override { return m_color; }
-    void set_material_color(platform::Color color) override { m_color = color; }
+    void set_material_color(platform::Color color) override;
 
 private:
     friend class SceneLoader;
@@ -129,12 +129,7 @@ public:
     bool shown_in_hierarchy() const override { return m_shown_in_hierarchy; }
 
     platform::Vec3 local_position() const override { return {rect.x, -rect.y, m_z}; }
-    void set_local_position(platform::Vec3 position) override
-    {
-        rect.x = position.x;
-        rect.y = -position.y;
-        m_z = position.z;
-    }
+    void set_local_position(platform::Vec3 position) override;
 
     std::shared_ptr<platform::UiLabel> label() override { return shared_part<LabelPart>(); }
     std::shared_ptr<platform::UiImage> image() override { return shared_part<ImagePart>(); }
@@ -157,6 +152,14 @@ public:
         const auto& slot = slot_of<P>(*this);
         return slot ? &*slot : nullptr;
     }
+
+    // Whether nothing of the node's subtree is drawn or hit outside its
+    // rectangle, as a scroller's viewport keeps its moving content inside.
+    bool clips() const { return m_clips; }
+
+    // Tells the scene that something drawn of this node changed. The setters
+    // here call it; a change under a hidden node is not seen, so not counted.
+    void note_visible_change() const;
 
     Node* parent() const { return m_parent; }
     const std::vector<std::shared_ptr<Node>>& children() const { return m_children; }
@@ -206,6 +209,7 @@ private:
     bool m_shown = true;
     // m_shown here and on every ancestor.
     bool m_shown_in_hierarchy = true;
+    bool m_clips = false;
     float m_z = 0;
     std::vector<std::shared_ptr<Node>> m_children;
     std::vector<std::shared_ptr<platform::Component>> m_components;

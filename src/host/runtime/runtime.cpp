@@ -299,6 +299,16 @@ void Runtime::frame()
     m_pointer_now = false;
 }
 
+FrameNeed Runtime::next_need() const
+{
+    if (m_back_next || m_pointer_next || !m_first_run_pending.empty() || m_requested_scene)
+        return FrameNeed::at(m_clock.now_us());
+    FrameNeed need = m_scheduler.next_need();
+    for (const auto* source : m_sources)
+        need |= source->next_need();
+    return need;
+}
+
 void Runtime::run_for(double seconds)
 {
     const auto target = m_clock.now_us() + std::llround(seconds * 1'000'000.0);

@@ -98,6 +98,12 @@ public:
     double now_seconds() const { return static_cast<double>(m_clock.now_us()) / 1e6; }
     const Clock& clock() const { return m_clock; }
     void add_frame_source(FrameSource* source) { m_sources.push_back(source); }
+    // When a frame next has work to do: input, a first run or a scene load
+    // waiting for one, a routine's wait, a frame source's delivery. Frame
+    // moments are not foreseen: a loop that sleeps until then runs them only
+    // in the frames asked for, which is enough for moments that answer input
+    // (input always asks for a frame).
+    FrameNeed next_need() const;
 
     // --- input
     platform::Input& input() override { return *this; }

@@ -1,6 +1,15 @@
 #include "host/runtime/scene.h"
 
+#include <atomic>
+
 namespace host {
+
+std::uint64_t Scene::next_revision()
+{
+    // Only that no two are alike matters, wherever a scene is built.
+    static std::atomic<std::uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 std::shared_ptr<Node> Scene::find(std::string_view path) const
 {

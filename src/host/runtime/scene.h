@@ -38,6 +38,12 @@ public:
     // "main/s2/cards/mod1": the root's name first.
     std::shared_ptr<Node> find(std::string_view path) const;
 
+    // Moves on whenever something drawn of the tree may have changed (see
+    // Node::note_visible_change). No two scenes of the process share a
+    // value, so a picture drawn of one scene never passes for another's.
+    std::uint64_t revision() const { return m_revision; }
+    void note_change() { m_revision = next_revision(); }
+
     std::vector<ComponentSlot>& slots() { return m_slots; }
     ComponentSlot* slot(const platform::Component& component);
     ComponentSlot* slot(std::uint64_t id);
@@ -61,8 +67,11 @@ private:
     friend class Node;
     friend class Runtime;
 
+    static std::uint64_t next_revision();
+
     std::string m_file;
     int m_index;
+    std::uint64_t m_revision = next_revision();
     Runtime* m_runtime = nullptr;
     std::shared_ptr<Node> m_root;
     std::vector<ComponentSlot> m_slots;

@@ -21,7 +21,9 @@ using nlohmann::json;
 // recursion, or in the parse callback, which has no other way to stop the
 // parse.
 struct SceneError : std::runtime_error {
-    SceneError(std::string where_, const std::string& problem) : std::runtime_error(problem), where(std::move(where_)) {}
+    SceneError(std::string where_, const std::string& problem) : std::runtime_error(problem), where(std::move(where_))
+    {
+    }
     std::string where;
 };
 
@@ -219,7 +221,7 @@ public:
     std::shared_ptr<Node> node(const json& j, Node* parent, const Place& where)
     {
         require_keys(j, where,
-                     {"name", "shown", "rect", "image", "label", "button", "raw_image", "quad", "components",
+                     {"name", "shown", "clip", "rect", "image", "label", "button", "raw_image", "quad", "components",
                       "children"});
         if (!j.contains("name"))
             throw error_at(where, "a node needs a \"name\"");
@@ -234,6 +236,11 @@ public:
             n->m_shown = j["shown"].get<bool>();
         }
         n->refresh_shown_in_hierarchy();
+        if (j.contains("clip")) {
+            if (!j["clip"].is_boolean())
+                throw SceneError(where.pointer("clip"), "expected true or false");
+            n->m_clips = j["clip"].get<bool>();
+        }
         if (j.contains("rect"))
             n->rect = rect(j["rect"], at(where, "rect"));
         if (j.contains("image"))
@@ -504,9 +511,7 @@ private:
                 throw error_at(fw, type.name + " has no field \"" + name + "\"");
             using platform::FieldKind;
             switch (field->kind) {
-            case FieldKind::reference:
-                m_fields.push_back({slot_index, field, {ref_of(value, fw)}, &fw});
-                break;
+            case FieldKind::reference: m_fields.push_back({slot_index, field, {ref_of(value, fw)}, &fw}); break;
             case FieldKind::reference_list: {
                 if (!value.is_array())
                     throw error_at(fw, "expected a list of node paths");
@@ -544,7 +549,7 @@ private:
 };
 
 platform::Result<std::unique_ptr<Scene>> SceneLoader::load(std::string_view json_text, const std::string& file_label,
-                                                            int index, platform::ComponentHost* host) const
+                                                           int index, platform::ComponentHost* host) const
 {
     auto scene = std::make_unique<Scene>(file_label, index);
     try {
@@ -560,8 +565,7 @@ platform::Result<std::unique_ptr<Scene>> SceneLoader::load(std::string_view json
         for (std::size_t i = 0; i < scene->m_slots.size(); ++i)
             scene->m_slot_of[scene->m_slots[i].component.get()] = i;
     } catch (const SceneError& e) {
-        return platform::error(file_label + ": at " + (e.where.empty() ? std::string("/") : e.where) + ": " +
-                               e.what());
+        return platform::error(file_label + ": at " + (e.where.empty() ? std::string("/") : e.where) + ": " + e.what());
     } catch (const std::exception& e) {
         return platform::error(file_label + ": " + e.what());
     }

@@ -150,6 +150,14 @@ void RoutineScheduler::drop_stale_timers()
     std::make_heap(m_timers.begin(), m_timers.end(), std::greater<>());
 }
 
+FrameNeed RoutineScheduler::next_need() const
+{
+    FrameNeed need = m_timers.empty() ? FrameNeed::none() : FrameNeed::at(m_timers.front().due_us);
+    if (!m_conditions.empty() || !m_fetches.empty())
+        need |= FrameNeed::each_frame();
+    return need;
+}
+
 void RoutineScheduler::resume_ready(std::int64_t now_us)
 {
     drop_stale_timers();

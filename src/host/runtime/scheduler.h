@@ -6,6 +6,7 @@
 // same however many its owner has.
 #pragma once
 
+#include "host/common/frame_source.h"
 #include "platform/step_routine.h"
 
 #include <cstdint>
@@ -33,6 +34,10 @@ public:
     void resume_ready(std::int64_t now_us);
 
     std::size_t alive() const { return m_routines.size(); }
+    // When a routine next wants resuming: its timed wait's due time (one
+    // that has ended may still be counted: a frame too many, never one too
+    // few), or every frame while a condition or a fetch is waited on.
+    FrameNeed next_need() const;
 
 private:
     struct Entry {

@@ -182,6 +182,14 @@ void AdNetworkSim::deliver(std::int64_t now_us)
     }
 }
 
+FrameNeed AdNetworkSim::next_need() const
+{
+    FrameNeed need;
+    for (const auto& event : m_queue)
+        need |= FrameNeed::at(event.due_us);
+    return need;
+}
+
 std::int64_t AdNetworkSim::load_done_time() const
 {
     return std::max(now(), m_init_done_us) + m_profile.load_latency_us;

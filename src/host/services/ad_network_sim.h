@@ -71,6 +71,8 @@ public:
 
     // --- FrameSource
     void deliver(std::int64_t now_us) override;
+    // The earliest queued event's due time.
+    FrameNeed next_need() const override;
 
     // --- acting on the full-screen ad now showing (scripts, the window).
     // False when none is showing.

@@ -5,8 +5,8 @@
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <cctype>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
@@ -38,20 +38,38 @@ public:
     MappedBody(const MappedBody&) = delete;
     MappedBody& operator=(const MappedBody&) = delete;
 
-    // The whole of a regular file; an error says the errno's text.
+    // The whole of a regular file, mapped but not yet read in: fault_in()
+    // reads it in, or a copy from it that meets a page not read yet. An
+    // error says the errno's text.
+    //
+    // No sequential hints (MADV_SEQUENTIAL, POSIX_FADV_SEQUENTIAL): measured
+    // with export_bench, they made no export faster, and the larger read-ahead
+    // made the slowest cold ones slower.
     platform::Status map_file(int fd, std::size_t size)
     {
         reset();
         if (size == 0)
             return {};
-        // MAP_POPULATE faults the pages in now, on the worker, not on the
-        // main thread when the body is written out.
-        void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+        void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
         if (map == MAP_FAILED)
             return errno_error();
         m_data = map;
         m_size = m_capacity = size;
         return {};
+    }
+
+    // Reads the mapped file's bytes in [from, until) in and enters them in
+    // the page table, so a copy from there meets no page fault. Returns how
+    // far it got: `until`, or `from` when the pages cannot be read (a copy
+    // from them then fails the same way) or the kernel is older than Linux
+    // 5.14 (a copy then faults them in itself).
+    std::size_t fault_in(std::size_t from, std::size_t until)
+    {
+        until = std::min(until, m_size);
+        if (from >= until)
+            return from;
+        auto* start = static_cast<std::byte*>(m_data) + from;
+        return ::madvise(start, until - from, MADV_POPULATE_READ) == 0 ? until : from;
     }
 
     // Room for `capacity` bytes, before the first append.
@@ -131,6 +149,9 @@ struct FetchState {
     // Main thread only: set by deliver().
     bool visible = false;
 
+    // Worker only: how much of a mapped asset file is read in.
+    std::size_t read_in = 0;
+
     bool connection_error = false;
     bool http_error = false;
     std::string error_text;
@@ -167,8 +188,7 @@ void fail_connection(FetchState& s, const std::string& cause)
 
 std::string too_large(std::string_view what, std::uint64_t size, std::uint64_t limit)
 {
-    return std::string(what) + std::to_string(size) + " bytes is too large (limit " + std::to_string(limit) +
-           " bytes)";
+    return std::string(what) + std::to_string(size) + " bytes is too large (limit " + std::to_string(limit) + " bytes)";
 }
 
 std::string cannot_hold(std::string_view size, const std::string& cause)
@@ -176,11 +196,20 @@ std::string cannot_hold(std::string_view size, const std::string& cause)
     return "cannot hold the body of " + std::string(size) + " bytes: " + cause;
 }
 
+// How much of an asset file is read in before its fetch completes, and then
+// in each step after it.
+constexpr std::size_t file_head_start = 8u << 20;
+constexpr std::size_t file_read_step = 8u << 20;
+
 // Asset files are mapped, not read: the mapping needs no fresh heap buffer
-// (whose page faults make read() three to five times slower than cp), and
-// one write() from it is as fast as cp. A file truncated underneath a live
-// mapping raises SIGBUS on access; the asset folder is read-only and shipped
-// with the app, so that is accepted.
+// (whose page faults make read() three to five times slower than cp), and a
+// write from it is as fast as cp. Only the head of the file is read in before
+// the fetch completes; the worker reads in the rest step by step while the
+// body is being written out (read_in_rest), so reading the file and writing
+// the copy overlap as they do in cp (read in whole first, a 256 MB export
+// from a file not in the page cache took 1.3 times as long as cp). A file
+// truncated underneath a live mapping raises SIGBUS on access; the asset
+// folder is read-only and shipped with the app, so that is accepted.
 void read_file(FetchState& s)
 {
     // O_NONBLOCK: opening a FIFO (or a device) must not wait for a writer;
@@ -210,8 +239,31 @@ void read_file(FetchState& s)
     }
     auto mapped = s.body.map_file(fd, static_cast<std::size_t>(size));
     ::close(fd);
-    if (!mapped)
+    if (!mapped) {
         fail_connection(s, "cannot map the file: " + mapped.error());
+        return;
+    }
+    s.read_in = s.body.fault_in(0, file_head_start);
+}
+
+// The rest of an asset file, read in after its fetch completed, while the
+// body is being written out: see read_file. A copy that overtakes it reads
+// the pages in itself. Stops early when the request lets go of the body or
+// the service stops.
+void read_in_rest(FetchState& s, const FetchCore& core)
+{
+    const std::size_t size = s.body.bytes().size();
+    while (s.read_in < size && !s.abandoned.load(std::memory_order_relaxed)) {
+        {
+            std::lock_guard lock(core.mutex);
+            if (core.stopping)
+                return;
+        }
+        const std::size_t until = s.read_in + std::min(file_read_step, size - s.read_in);
+        if (s.body.fault_in(s.read_in, until) != until)
+            return;
+        s.read_in = until;
+    }
 }
 
 struct CurlTransfer {
@@ -298,8 +350,8 @@ size_t on_body(char* data, size_t size, size_t count, void* user)
         const std::size_t held = s.body.bytes().size();
         if (n > s.max_download - held)
             return refuse(t, too_large("the body of more than ", s.max_download, s.max_download));
-        if (auto appended = s.body.append(reinterpret_cast<const std::byte*>(data), n,
-                                          static_cast<std::size_t>(s.max_download));
+        if (auto appended =
+                s.body.append(reinterpret_cast<const std::byte*>(data), n, static_cast<std::size_t>(s.max_download));
             !appended)
             return refuse(t, cannot_hold("more than " + std::to_string(held), appended.error()));
         return n;
@@ -426,9 +478,14 @@ void worker_loop(std::shared_ptr<FetchCore> core)
         lock.lock();
         state->finished = true;
         --core->running;
+        // The transfer is over: reading in the rest of a file is not part
+        // of it, and nobody waits for that.
+        core->idle.notify_all();
+        lock.unlock();
+        if (state->source == Source::file && !state->connection_error)
+            read_in_rest(*state, *core);
         // Last reference may be this one (released mid-transfer): free it
         // outside the lock.
-        lock.unlock();
         state.reset();
         lock.lock();
         core->idle.notify_all();
@@ -513,11 +570,8 @@ bool starts_with_ignoring_case(std::string_view text, std::string_view prefix)
 
 } // namespace
 
-FetchService::FetchService(FetchOptions options)
-    : m_options(std::move(options)), m_core(std::make_shared<FetchCore>())
+FetchService::FetchService(FetchOptions options) : m_options(std::move(options)), m_core(std::make_shared<FetchCore>())
 {
-    // Before any worker thread exists, once per process.
-    std::call_once(g_curl_once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     const std::size_t workers = std::clamp<std::size_t>(m_options.workers, 1, 16);
     for (std::size_t i = 0; i < workers; ++i)
         m_workers.emplace_back(worker_loop, m_core);
@@ -543,10 +597,14 @@ platform::FetchHandle FetchService::create_get(std::string address)
 {
     auto state = std::make_shared<FetchState>();
     const std::string& assets = m_options.asset_folder;
-    if (starts_with_ignoring_case(address, "http://") || starts_with_ignoring_case(address, "https://"))
+    if (starts_with_ignoring_case(address, "http://") || starts_with_ignoring_case(address, "https://")) {
         state->source = Source::web;
-    else if (!assets.empty() && starts_with(address, assets) &&
-             (assets.back() == '/' || (address.size() > assets.size() && address[assets.size()] == '/')))
+        // Once per process, on the first web address rather than at start:
+        // a run that fetches none never sets up TLS. Here on the main thread,
+        // before the request reaches a worker, so before any other curl call.
+        std::call_once(g_curl_once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    } else if (!assets.empty() && starts_with(address, assets) &&
+               (assets.back() == '/' || (address.size() > assets.size() && address[assets.size()] == '/')))
         state->source = Source::file;
     state->address = std::move(address);
     state->connect_timeout = m_options.connect_timeout;

@@ -3,6 +3,7 @@
 // threads; a finished transfer becomes visible (is_done) only when the frame
 // loop calls deliver(), so routines observe completion at a frame boundary.
 // A body over the download limit fails its fetch and is never held.
+// The browser build has its own implementation (web/browser_fetch.cpp).
 #pragma once
 
 #include "host/common/frame_source.h"
@@ -59,6 +60,8 @@ public:
     platform::FetchHandle create_get(std::string address) override;
     // Marks transfers finished since the last call as done.
     void deliver(std::int64_t now_us) override;
+    // A transfer's end cannot be foreseen: every frame while one runs.
+    FrameNeed next_need() const override { return in_flight() > 0 ? FrameNeed::each_frame() : FrameNeed::none(); }
 
     FetchCounters counters() const;
     // Transfers started and not yet delivered or abandoned.

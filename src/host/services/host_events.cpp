@@ -31,13 +31,17 @@ bool HostEvents::has(std::string_view event, std::string_view value) const { ret
 
 std::size_t HostEvents::count(std::string_view event) const
 {
-    return static_cast<std::size_t>(std::ranges::count_if(all(), [&](const HostEvent& e) { return e.event == event; }));
+    const auto& events = all();
+    return static_cast<std::size_t>(
+        std::count_if(events.begin(), events.end(), [&](const HostEvent& e) { return e.event == event; }));
 }
 
 std::size_t HostEvents::count(std::string_view event, std::string_view value) const
 {
-    return static_cast<std::size_t>(
-        std::ranges::count_if(all(), [&](const HostEvent& e) { return e.event == event && e.value == value; }));
+    const auto& events = all();
+    return static_cast<std::size_t>(std::count_if(events.begin(), events.end(), [&](const HostEvent& e) {
+        return e.event == event && e.value == value;
+    }));
 }
 
 std::vector<std::string> HostEvents::values(std::string_view event) const

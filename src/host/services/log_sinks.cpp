@@ -7,17 +7,21 @@ namespace host {
 
 bool MemoryLog::contains(std::string_view text) const
 {
-    return std::ranges::any_of(lines(), [&](const LogLine& l) { return l.text == text; });
+    const auto& all = lines();
+    return std::any_of(all.begin(), all.end(), [&](const LogLine& l) { return l.text == text; });
 }
 
 bool MemoryLog::contains(std::string_view text, platform::LogLevel level) const
 {
-    return std::ranges::any_of(lines(), [&](const LogLine& l) { return l.text == text && l.level == level; });
+    const auto& all = lines();
+    return std::any_of(all.begin(), all.end(), [&](const LogLine& l) { return l.text == text && l.level == level; });
 }
 
 std::size_t MemoryLog::count(std::string_view text) const
 {
-    return static_cast<std::size_t>(std::ranges::count_if(lines(), [&](const LogLine& l) { return l.text == text; }));
+    const auto& all = lines();
+    return static_cast<std::size_t>(
+        std::count_if(all.begin(), all.end(), [&](const LogLine& l) { return l.text == text; }));
 }
 
 void ConsoleLog::write(const LogLine& line)

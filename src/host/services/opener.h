@@ -1,6 +1,7 @@
 // Opens URLs and files for the app. `system` hands them to the desktop's
 // opener (xdg-open, started with an argument vector, never through a shell);
 // `record` only records. Both record the host event (open-url, open-content).
+// The browser build has its own implementation (web/browser_opener.cpp).
 #pragma once
 
 #include "host/services/host_events.h"

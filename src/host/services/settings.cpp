@@ -42,8 +42,7 @@ bool is_dir(const fs::path& path)
 // XDG_PICTURES_DIR from user-dirs.dirs: XDG_PICTURES_DIR="$HOME/Pictures".
 std::string pictures_from_user_dirs(const Environment& env)
 {
-    fs::path config = !env.xdg_config_home.empty() ? fs::path(env.xdg_config_home)
-                                                   : fs::path(env.home) / ".config";
+    fs::path config = !env.xdg_config_home.empty() ? fs::path(env.xdg_config_home) : fs::path(env.home) / ".config";
     if (env.xdg_config_home.empty() && env.home.empty())
         return {};
     std::ifstream in(config / "user-dirs.dirs");
@@ -114,6 +113,8 @@ struct FlagInfo {
     std::string_view help;
     std::string default_value;
     std::string_view default_note;
+    // The one-letter form, as `-V`; 0 for none.
+    char short_name = 0;
 };
 
 const std::vector<FlagInfo>& flag_table()
@@ -144,8 +145,8 @@ const std::vector<FlagInfo>& flag_table()
          "the largest body one fetch takes, in bytes or with K, M, G or T\n(binary multiples)",
          byte_count_text(FetchOptions::default_max_download), ""},
         {Flag::trace, "trace", "FILE", "write a JSON-lines trace", "", ""},
-        {Flag::help, "help", "", "", "", ""},
-        {Flag::version, "version", "", "", "", ""},
+        {Flag::help, "help", "", "this text (the verb help shows it too)", "", "", 'h'},
+        {Flag::version, "version", "", "the program's version", "", "", 'V'},
     };
     return table;
 }
@@ -156,6 +157,20 @@ const FlagInfo* find_flag(std::string_view name)
         if (flag.name == name)
             return &flag;
     return nullptr;
+}
+
+const FlagInfo* find_short_flag(char name)
+{
+    for (const auto& flag : flag_table())
+        if (flag.short_name != 0 && flag.short_name == name)
+            return &flag;
+    return nullptr;
+}
+
+// What --help shows in brackets: the default value, else the note on it.
+std::string_view shown_default(const FlagInfo& flag)
+{
+    return !flag.default_value.empty() ? std::string_view(flag.default_value) : flag.default_note;
 }
 
 platform::Status apply(const FlagInfo& flag, const std::string& value, Settings& s)
@@ -170,16 +185,11 @@ platform::Status apply(const FlagInfo& flag, const std::string& value, Settings&
         return {};
     };
     switch (flag.flag) {
-    case Flag::assets:
-        return path(s.assets_dir);
-    case Flag::scenes:
-        return path(s.scenes_dir);
-    case Flag::data:
-        return path(s.data_dir);
-    case Flag::gallery:
-        return path(s.gallery_dir);
-    case Flag::trace:
-        return path(s.trace_file);
+    case Flag::assets: return path(s.assets_dir);
+    case Flag::scenes: return path(s.scenes_dir);
+    case Flag::data: return path(s.data_dir);
+    case Flag::gallery: return path(s.gallery_dir);
+    case Flag::trace: return path(s.trace_file);
     case Flag::language: {
         // A locale text is fine too ("pt_BR.UTF-8"); "unknown" asks for none.
         std::string code = value == "unknown" ? value : language_of_locale(value);
@@ -247,12 +257,8 @@ platform::Status apply(const FlagInfo& flag, const std::string& value, Settings&
         s.first_scene = index;
         return {};
     }
-    case Flag::help:
-        s.help = true;
-        return {};
-    case Flag::version:
-        s.version = true;
-        return {};
+    case Flag::help: s.help = true; return {};
+    case Flag::version: s.version = true; return {};
     }
     return {};
 }
@@ -349,8 +355,7 @@ DefaultDirs find_default_dirs(const fs::path& executable, const fs::path& config
     return dirs;
 }
 
-platform::Result<CommandLine> parse_settings(std::span<char*> args, const DefaultDirs& defaults,
-                                             const Environment& env)
+platform::Result<CommandLine> parse_settings(std::span<char*> args, const DefaultDirs& defaults, const Environment& env)
 {
     CommandLine line;
     Settings& settings = line.settings;
@@ -358,14 +363,11 @@ platform::Result<CommandLine> parse_settings(std::span<char*> args, const Defaul
     bool flags_done = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string arg = args[i] ? args[i] : "";
-        if (flags_done || arg.size() < 2 || arg.rfind("--", 0) != 0) {
-            if (!flags_done && arg.size() > 1 && arg[0] == '-' && arg != "-h")
+        const bool short_form = !flags_done && arg.size() == 2 && arg[0] == '-' && arg[1] != '-';
+        if (!short_form && (flags_done || arg.size() < 2 || arg.rfind("--", 0) != 0)) {
+            // A lone "-" is an operand (standard input).
+            if (!flags_done && arg.size() > 1 && arg[0] == '-')
                 return platform::error("unknown option " + arg + " (see --help)");
-            if (arg == "-h") {
-                settings.help = true;
-                settings.mark_given(Flag::help);
-                continue;
-            }
             positional.push_back(arg);
             continue;
         }
@@ -373,15 +375,16 @@ platform::Result<CommandLine> parse_settings(std::span<char*> args, const Defaul
             flags_done = true;
             continue;
         }
-        std::string name = arg.substr(2);
+        std::string name = short_form ? arg : arg.substr(2);
         std::optional<std::string> value;
-        if (auto eq = name.find('='); eq != std::string::npos) {
+        if (auto eq = name.find('='); !short_form && eq != std::string::npos) {
             value = name.substr(eq + 1);
             name = name.substr(0, eq);
         }
-        const FlagInfo* flag = find_flag(name);
+        const FlagInfo* flag = short_form ? find_short_flag(arg[1]) : find_flag(name);
         if (!flag)
-            return platform::error("unknown option --" + name + " (see --help)");
+            return platform::error("unknown option " + std::string(short_form ? "" : "--") + name + " (see --help)");
+        name = flag->name;
         if (flag->value.empty()) {
             if (value)
                 return platform::error("--" + name + " takes no value");
@@ -431,15 +434,15 @@ std::string settings_usage()
     std::string out = "Settings:\n";
     std::string switches;
     for (const FlagInfo& flag : flag_table()) {
-        if (flag.value.empty()) {
-            switches += (switches.empty() ? "  --" : ", --") + std::string(flag.name);
+        std::string line = flag.short_name != 0 ? std::string("  -") + flag.short_name + ", --" : "  --";
+        line += std::string(flag.name) + (flag.value.empty() ? "" : " ") + std::string(flag.value);
+        if (flag.help.empty()) {
+            switches += (switches.empty() ? "" : ", ") + line.substr(2);
             continue;
         }
-        std::string line = "  --" + std::string(flag.name) + " " + std::string(flag.value);
         line.resize(std::max(line.size() + 2, help_column), ' ');
         std::string help(flag.help);
-        const std::string_view shown = !flag.default_value.empty() ? std::string_view(flag.default_value)
-                                                                   : flag.default_note;
+        const std::string_view shown = shown_default(flag);
         if (!shown.empty())
             help += (help.empty() || help.back() == '\n' ? "[" : " [") + std::string(shown) + "]";
         for (std::size_t at = 0; (at = help.find('\n', at)) != std::string::npos; at += 1 + indent.size())
@@ -447,8 +450,16 @@ std::string settings_usage()
         out += line + help + "\n";
     }
     if (!switches.empty())
-        out += switches + "\n";
+        out += "  " + switches + "\n";
     return out + "Flags take their value as the next argument or after '=' (--dt=1/30).\n";
+}
+
+std::vector<FlagDescription> describe_flags()
+{
+    std::vector<FlagDescription> out;
+    for (const FlagInfo& flag : flag_table())
+        out.push_back({flag.flag, flag.name, flag.short_name, flag.value, flag.help, std::string(shown_default(flag))});
+    return out;
 }
 
 AppSettings::AppSettings(const Settings& settings)

@@ -134,6 +134,21 @@ platform::Result<CommandLine> parse_settings(std::span<char*> args);
 // The flags as --help shows them.
 std::string settings_usage();
 
+// One flag as a reader is told of it, straight from the table the parser
+// reads, so that help and documentation can be checked against the parser.
+struct FlagDescription {
+    Flag flag;
+    std::string_view name;
+    // The one-letter form (`-V`), or 0.
+    char short_name = 0;
+    // What the value is called; empty for a switch.
+    std::string_view value;
+    std::string_view help;
+    // The bracketed default of --help; empty when there is none.
+    std::string shown_default;
+};
+std::vector<FlagDescription> describe_flags();
+
 class AppSettings final : public platform::AppInfo {
 public:
     explicit AppSettings(const Settings& settings);

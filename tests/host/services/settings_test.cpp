@@ -38,10 +38,29 @@ Parsed parse(std::vector<std::string> args, Environment env = {})
 
 TEST(Settings, EveryFlagOfTheCommandIsTakenInBothForms)
 {
-    auto p = parse({"play", "--assets", "/a", "--scenes=/s", "--data", "/d", "--gallery=/g", "--language", "ru",
-                    "--platform=windows-editor", "--package", "com.example.app", "--ads=instant,fill=no",
-                    "--ad-key", "0123abcde", "--download-url=https://h/x.gif", "--opener", "record", "--dt=1/30",
-                    "--scene", "2", "--trace=/t.jsonl", "script.play"});
+    auto p = parse({"play",
+                    "--assets",
+                    "/a",
+                    "--scenes=/s",
+                    "--data",
+                    "/d",
+                    "--gallery=/g",
+                    "--language",
+                    "ru",
+                    "--platform=windows-editor",
+                    "--package",
+                    "com.example.app",
+                    "--ads=instant,fill=no",
+                    "--ad-key",
+                    "0123abcde",
+                    "--download-url=https://h/x.gif",
+                    "--opener",
+                    "record",
+                    "--dt=1/30",
+                    "--scene",
+                    "2",
+                    "--trace=/t.jsonl",
+                    "script.play"});
     ASSERT_TRUE(p.ok) << p.error;
     const Settings& s = p.settings;
     EXPECT_EQ(p.positional, (std::vector<std::string>{"play", "script.play"}));
@@ -101,7 +120,8 @@ TEST(Settings, DefaultsComeFromTheFoundFoldersAndTheEnvironment)
 TEST(Settings, ThePicturesFolderIsReadFromTheUserDirsFile)
 {
     test::TempDir config;
-    test::write_file(config / "user-dirs.dirs", "# written by xdg-user-dirs-update\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
+    test::write_file(config / "user-dirs.dirs",
+                     "# written by xdg-user-dirs-update\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
     Environment env;
     env.xdg_config_home = config.str();
     auto p = parse({}, env);
@@ -152,6 +172,9 @@ TEST(Settings, BadFlagsAndValuesAreRefusedWithAClearError)
     const Case cases[] = {
         {{"--colour", "red"}, "unknown option --colour"},
         {{"-x"}, "unknown option -x"},
+        // Only the table's one-letter forms, and only alone.
+        {{"-v"}, "unknown option -v"},
+        {{"-Vh"}, "unknown option -Vh"},
         {{"--assets"}, "--assets needs a value"},
         {{"--language", "xx"}, "--language xx"},
         {{"--platform", "windows"}, "--platform windows"},
@@ -202,14 +225,15 @@ TEST(Settings, HelpListsEveryFlagWithTheDefaultANewSettingsHas)
     const Settings defaults;
     for (const std::string& shown : std::vector<std::string>{
              "--package ID          the package identifier [" + defaults.package_id + "]",
-          "--ad-key KEY          the application key at the ad network [" + defaults.ad_key + "]",
-          "[" + defaults.download_url + "]\n", "--ads PROFILE ", "reload yes/no) [" + defaults.ads_profile + "]\n",
-          "--platform NAME       android, windows-editor, linux or ios [android]\n",
-          "--dt SECONDS          frame step of virtual time, such as 1/60 or 0.02 [" + defaults.dt.text() + "]\n",
-          "--scene N             the first scene [" + std::to_string(defaults.first_scene) + "]\n",
-          ("--opener MODE         record or system: how files and URLs are opened\n"
-           "                        [system in the window, record in play]\n"),
-          "  --trace FILE          write a JSON-lines trace\n  --help, --version\n"}) {
+             "--ad-key KEY          the application key at the ad network [" + defaults.ad_key + "]",
+             "[" + defaults.download_url + "]\n", "--ads PROFILE ", "reload yes/no) [" + defaults.ads_profile + "]\n",
+             "--platform NAME       android, windows-editor, linux or ios [android]\n",
+             "--dt SECONDS          frame step of virtual time, such as 1/60 or 0.02 [" + defaults.dt.text() + "]\n",
+             "--scene N             the first scene [" + std::to_string(defaults.first_scene) + "]\n",
+             ("--opener MODE         record or system: how files and URLs are opened\n"
+              "                        [system in the window, record in play]\n"),
+             "  --trace FILE          write a JSON-lines trace\n  -h, --help            ",
+             "\n  -V, --version         "}) {
         EXPECT_NE(usage.find(shown), std::string::npos) << shown << "\nnot in:\n" << usage;
     }
 }
@@ -222,6 +246,13 @@ TEST(Settings, HelpVersionAndTheEndOfFlags)
     EXPECT_TRUE(p.settings.version);
     EXPECT_EQ(p.positional, std::vector<std::string>{"--not-a-flag"});
     EXPECT_NE(host::settings_usage().find("--download-url"), std::string::npos);
+
+    auto short_forms = parse({"-V", "play", "-", "-h", "--", "-V"});
+    ASSERT_TRUE(short_forms.ok) << short_forms.error;
+    EXPECT_TRUE(short_forms.settings.help);
+    EXPECT_TRUE(short_forms.settings.version);
+    EXPECT_TRUE(short_forms.settings.given(host::Flag::version));
+    EXPECT_EQ(short_forms.positional, (std::vector<std::string>{"play", "-", "-V"}));
 }
 
 TEST(Settings, DefaultFoldersAreFoundBesideOrAboveTheExecutable)
@@ -245,9 +276,9 @@ TEST(Settings, DefaultFoldersAreFoundBesideOrAboveTheExecutable)
 TEST(Settings, TheConfiguredSourceTreeIsTheDefaultFoldersLastResort)
 {
     test::TempDir root;
-    for (const char* dir : {"installed/bin", "installed/share/addon-app/assets", "installed/share/addon-app/scenes",
-                            "tree/assets", "tree/scenes", "tree/build/default", "elsewhere/bin", "source/assets",
-                            "source/scenes", "half/assets"})
+    for (const char* dir :
+         {"installed/bin", "installed/share/addon-app/assets", "installed/share/addon-app/scenes", "tree/assets",
+          "tree/scenes", "tree/build/default", "elsewhere/bin", "source/assets", "source/scenes", "half/assets"})
         std::filesystem::create_directories(root.path() / dir);
     struct Case {
         const char* executable;
@@ -301,8 +332,13 @@ TEST(Settings, TheDownloadLimitIsAByteCountWithAnOptionalBinarySuffix)
     EXPECT_NE(host::settings_usage().find("[1G]"), std::string::npos) << "the default is listed";
 
     const std::pair<const char*, std::uint64_t> taken[] = {
-        {"1", 1}, {"1048576", 1048576}, {"64K", 64 * 1024}, {"512m", 512ull << 20},
-        {"1G", 1ull << 30}, {"2T", 2ull << 40}, {"18446744073709551615", UINT64_MAX},
+        {"1", 1},
+        {"1048576", 1048576},
+        {"64K", 64 * 1024},
+        {"512m", 512ull << 20},
+        {"1G", 1ull << 30},
+        {"2T", 2ull << 40},
+        {"18446744073709551615", UINT64_MAX},
     };
     for (const auto& [text, bytes] : taken) {
         SCOPED_TRACE(text);
@@ -310,7 +346,8 @@ TEST(Settings, TheDownloadLimitIsAByteCountWithAnOptionalBinarySuffix)
         ASSERT_TRUE(p.ok) << p.error;
         EXPECT_EQ(p.settings.max_download, bytes);
     }
-    for (const char* text : {"0", "0G", "", "-1", "1.5G", "1MB", "1X", "G", " 1", "16777216T", "18446744073709551616"}) {
+    for (const char* text :
+         {"0", "0G", "", "-1", "1.5G", "1MB", "1X", "G", " 1", "16777216T", "18446744073709551616"}) {
         SCOPED_TRACE(text);
         auto p = parse({std::string("--max-download=") + text});
         EXPECT_FALSE(p.ok);

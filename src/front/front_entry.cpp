@@ -1,0 +1,14 @@
+#include "front/front_entry.h"
+
+namespace {
+
+constexpr front::FrontEntry entry{
+    ADDON_FRONT_STAMP,
+    front::display_available,
+    front::run_window,
+    front::save_screenshot,
+};
+
+} // namespace
+
+extern "C" const front::FrontEntry* addon_front_entry() { return &entry; }
