@@ -192,6 +192,7 @@ std::optional<ProgramRun> run_program(const std::vector<std::string>& args)
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (const auto& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -619,9 +620,7 @@ std::vector<std::uint64_t> parse_sizes(const std::string& text)
     return sizes;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+int run_bench(int argc, char** argv)
 {
     if (argc == 4 && std::strcmp(argv[1], "--peak-child") == 0)
         return peak_child(argv[2], std::strtoull(argv[3], nullptr, 10));
@@ -680,4 +679,19 @@ int main(int argc, char** argv)
     std::error_code ignored;
     fs::remove_all(pattern, ignored);
     return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // A failure of the bench itself is one line, never an abort.
+    try {
+        return run_bench(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "export bench: %s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "export bench: stopped by an unknown error\n");
+    }
+    return 1;
 }
