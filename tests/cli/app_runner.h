@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -84,6 +85,16 @@ inline AppRun run_app(const std::vector<std::string>& args, const std::string& o
     if (run.timed_out)
         run.out += "\n[killed after " + std::to_string(timeout.count()) + " ms]";
     return run;
+}
+
+// The lines of a command's output, without their line ends.
+inline std::vector<std::string> lines_of(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
 }
 
 // A copy of the shipped assets/ and scenes/ to break on purpose.

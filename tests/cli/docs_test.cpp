@@ -30,19 +30,12 @@
 
 namespace {
 
+using test::lines_of;
+
 namespace fs = std::filesystem;
 
 const std::string kSource = ADDON_SOURCE_DIR;
 const std::string kDocs = kSource + "/docs/commands.md";
-
-std::vector<std::string> lines_of(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
 
 bool starts_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 

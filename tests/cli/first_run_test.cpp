@@ -20,16 +20,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kSource = ADDON_SOURCE_DIR;
+using test::lines_of;
 
-std::vector<std::string> lines_of(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
+const std::string kSource = ADDON_SOURCE_DIR;
 
 std::string line_with(const std::string& out, const std::string& text)
 {
