@@ -13,7 +13,7 @@ std::uint8_t channel(float v) { return static_cast<std::uint8_t>(std::lround(std
 
 class Builder {
 public:
-    explicit Builder(const DisplayExtras& extras) : m_extras(extras) {}
+    Builder(const DisplayExtras& extras, LabelPaths label_paths) : m_extras(extras), m_label_paths(label_paths) {}
 
     void box(const CanvasRect& r, Rgba c, BoxExtent extent = BoxExtent::rect)
     {
@@ -47,14 +47,16 @@ public:
         m_list.items.emplace_back(PictureItem{r, picture, c, direction, amount, m_clip});
     }
 
-    void text(const CanvasRect& r, const std::string& value, float size, Rgba c, host::Align align)
+    // Whether a text was added.
+    bool text(const CanvasRect& r, const std::string& value, float size, Rgba c, host::Align align)
     {
         if (value.empty() || size <= 0 || c.a == 0)
-            return;
+            return false;
         const TextDirection direction = text_direction(value);
         if (direction == TextDirection::right_to_left && align == host::Align::left)
             align = host::Align::right;
-        m_list.items.emplace_back(TextItem{r, value, size, c, align, direction, m_clip});
+        m_list.items.emplace_back(TextItem{r, value, size, c, align, direction, m_clip, {}});
+        return true;
     }
 
     void node(const host::Node& n, float origin_x, float origin_y)
@@ -77,7 +79,9 @@ public:
         if (const auto* raw = n.part<host::RawImagePart>())
             image(r, raw->picture, {255, 255, 255, 255}, host::FillDirection::none, 1);
         if (const auto* label = n.part<host::LabelPart>())
-            text(r, label->text(), label->size, to_rgba(label->color()), label->align);
+            if (text(r, label->text(), label->size, to_rgba(label->color()), label->align) &&
+                m_label_paths == LabelPaths::named)
+                std::get<TextItem>(m_list.items.back()).label = n.path();
         for (const auto& child : n.children())
             node(*child, r.x, r.y);
         // Over the button's children: the whole button darkens under the finger.
@@ -116,7 +120,7 @@ public:
         const auto remaining_us = ads.remaining_us();
         std::string countdown = "Closing";
         if (remaining_us > 0)
-            countdown = "Closes in " + std::to_string((remaining_us + 999'999) / 1'000'000) + " s";
+            countdown = "Closes in " + std::to_string(countdown_seconds(remaining_us)) + " s";
         text(ad_layout::countdown(), countdown, 52, white, host::Align::center);
         // The app unlocks on the close, whether or not the network granted
         // the reward, so the caption must not threaten a loss.
@@ -151,6 +155,7 @@ private:
     }
 
     const DisplayExtras& m_extras;
+    LabelPaths m_label_paths;
     DisplayList m_list;
     Clip m_clip;
 };
@@ -189,9 +194,9 @@ TextDirection text_direction(std::string_view text)
     return TextDirection::left_to_right;
 }
 
-DisplayList build_display_list(host::Host& host, const DisplayExtras& extras)
+DisplayList build_display_list(host::Host& host, const DisplayExtras& extras, LabelPaths label_paths)
 {
-    Builder b(extras);
+    Builder b(extras, label_paths);
     b.whole_target();
     b.box({0, 0, canvas_width, canvas_height}, {0, 0, 0, 255}, BoxExtent::whole_target);
     // Nothing of the scene reaches the bars beside the canvas.

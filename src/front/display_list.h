@@ -103,10 +103,13 @@ struct TextItem {
     host::Align align = host::Align::center;
     TextDirection direction = TextDirection::left_to_right;
     Clip clip;
+    // Path of the scene's label node this text shows, when the list was
+    // asked to name them; empty otherwise and for the front's own texts.
+    std::string label;
     friend bool operator==(const TextItem& a, const TextItem& b)
     {
         return same_rect(a.box, b.box) && a.text == b.text && a.size == b.size && a.color == b.color &&
-               a.align == b.align && a.direction == b.direction && a.clip == b.clip;
+               a.align == b.align && a.direction == b.direction && a.clip == b.clip && a.label == b.label;
     }
 };
 
@@ -118,7 +121,20 @@ struct DisplayExtras {
     std::string pressed_button;
     // A short notice near the bottom ("Link copied to the clipboard").
     std::string notice;
+
+    friend bool operator==(const DisplayExtras&, const DisplayExtras&) = default;
 };
+
+// The whole seconds a full-screen ad's countdown shows ("Closes in 3 s"),
+// rounded up; 0 once it is closing.
+inline std::int64_t countdown_seconds(std::int64_t remaining_us)
+{
+    return remaining_us > 0 ? (remaining_us + 999'999) / 1'000'000 : 0;
+}
+
+// Whether the scene's texts carry the path of their label node (for checks
+// of what a screen shows); naming them costs a path per label.
+enum class LabelPaths { left_out, named };
 
 struct DisplayList {
     // The whole target first (black), then the scene's shown nodes in tree
@@ -128,6 +144,7 @@ struct DisplayList {
     friend bool operator==(const DisplayList&, const DisplayList&) = default;
 };
 
-DisplayList build_display_list(host::Host& host, const DisplayExtras& extras = {});
+DisplayList build_display_list(host::Host& host, const DisplayExtras& extras = {},
+                               LabelPaths label_paths = LabelPaths::left_out);
 
 } // namespace front

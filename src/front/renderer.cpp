@@ -14,6 +14,7 @@
 #include <cmath>
 #include <map>
 #include <unordered_map>
+#include <variant>
 
 namespace front {
 namespace {
@@ -30,39 +31,7 @@ constexpr std::uint64_t keep_frames = 120;
 constexpr std::size_t text_cache_soft_limit = 400;
 constexpr std::size_t picture_cache_soft_limit = 200;
 
-std::uint8_t channel(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
-
-SDL_Color to_sdl(platform::Color c) { return {channel(c.r), channel(c.g), channel(c.b), channel(c.a)}; }
-
-// Whether the text holds letters of a right-to-left script we shape (Arabic,
-// its supplement and presentation forms).
-bool has_arabic(const std::string& text)
-{
-    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-    const std::size_t n = text.size();
-    for (std::size_t i = 0; i < n;) {
-        char32_t cp = 0;
-        int len = 1;
-        if (s[i] < 0x80) {
-            cp = s[i];
-        } else if ((s[i] & 0xE0) == 0xC0 && i + 1 < n) {
-            cp = ((s[i] & 0x1Fu) << 6) | (s[i + 1] & 0x3Fu);
-            len = 2;
-        } else if ((s[i] & 0xF0) == 0xE0 && i + 2 < n) {
-            cp = ((s[i] & 0x0Fu) << 12) | ((s[i + 1] & 0x3Fu) << 6) | (s[i + 2] & 0x3Fu);
-            len = 3;
-        } else if ((s[i] & 0xF8) == 0xF0 && i + 3 < n) {
-            len = 4;
-        }
-        if ((cp >= 0x0600 && cp <= 0x06FF) || (cp >= 0x0750 && cp <= 0x077F) || (cp >= 0xFB50 && cp <= 0xFDFF) ||
-            (cp >= 0xFE70 && cp <= 0xFEFF))
-            return true;
-        i += static_cast<std::size_t>(len);
-    }
-    return false;
-}
-
-enum class TextDirection { left_to_right, right_to_left };
+SDL_Color to_sdl(Rgba c) { return {c.r, c.g, c.b, c.a}; }
 
 // A picture as read from the asset folder, kept across resizes.
 struct Source {
@@ -338,8 +307,7 @@ struct Renderer::Impl {
 
     // A picture (or, without one, a flat colour) tinted by the colour; with a
     // fill direction only the filled share of it, from the left or the bottom.
-    void image(const CanvasRect& r, const std::string& name, platform::Color color, host::FillDirection direction,
-               float amount)
+    void image(const CanvasRect& r, const std::string& name, Rgba color, host::FillDirection direction, float amount)
     {
         CanvasRect dst = r;
         float share_w = 1, share_h = 1;
@@ -444,17 +412,18 @@ struct Renderer::Impl {
         int x = 0, y = 0;
     };
 
-    PlacedText text(const CanvasRect& r, const std::string& value, float size, platform::Color color, host::Align align)
+    PlacedText text(const TextItem& run)
     {
+        const CanvasRect& r = run.box;
+        const std::string& value = run.text;
+        const float size = run.size;
+        const host::Align align = run.align;
+        const TextDirection direction = run.direction;
         if (value.empty() || size <= 0)
             return {};
-        const SDL_Color c = to_sdl(color);
+        const SDL_Color c = to_sdl(run.color);
         if (c.a == 0)
             return {};
-        const auto direction = has_arabic(value) ? TextDirection::right_to_left : TextDirection::left_to_right;
-        // Right-to-left text starts at the right edge.
-        if (direction == TextDirection::right_to_left && align == host::Align::left)
-            align = host::Align::right;
         const int pixels = std::max(1, static_cast<int>(std::lround(size * view.scale)));
         const int wrap = std::max(0, static_cast<int>(std::floor(r.w * view.scale)));
         const Prepared* t = text_texture(value, pixels, wrap, align, direction, c);
@@ -482,116 +451,62 @@ struct Renderer::Impl {
                 static_cast<float>(p.w) / view.scale, static_cast<float>(p.h) / view.scale};
     }
 
-    void keep_label(const host::Node& n, const CanvasRect& box, const PlacedText& placed)
+    void keep_label(const TextItem& run, const PlacedText& placed)
     {
-        DrawnLabel drawn{n.path(), box, to_canvas(clip), {}};
+        DrawnLabel drawn{run.label, run.box, to_canvas(clip), {}};
         for (const SDL_Rect& line : placed.text->lines)
             drawn.lines.push_back(to_canvas({placed.x + line.x, placed.y + line.y, line.w, line.h}));
         drawn_labels.push_back(std::move(drawn));
     }
 
-    // --- the scene
+    // --- the list's items
 
-    void node(host::Node& n, float origin_x, float origin_y, const FrameExtras& extras)
+    // Cuts drawing to the item's clip; false when none of the item could show.
+    bool use_clip(const Clip& c)
     {
-        if (!n.shown_self())
-            return;
-        const CanvasRect r{origin_x + n.rect.x, origin_y + n.rect.y, n.rect.w, n.rect.h};
-        // A clipping node narrows where its subtree draws, until it is done.
-        const SDL_Rect outer = clip;
-        if (n.clips()) {
-            const SDL_Rect own = pixel_box(r);
-            SDL_Rect inner;
-            if (!SDL_IntersectRect(&outer, &own, &inner))
-                return; // none of it could show
-            set_clip(inner);
-        }
-        if (const auto* img = n.part<host::ImagePart>())
-            image(r, img->picture, img->color(), img->fill_direction, img->fill());
-        if (const auto* quad = n.part<host::QuadPart>())
-            fill(r, to_sdl(quad->material_color()));
-        if (const auto* raw = n.part<host::RawImagePart>())
-            image(r, raw->picture, {1, 1, 1, 1}, host::FillDirection::none, 1);
-        if (const auto* label = n.part<host::LabelPart>()) {
-            const PlacedText placed = text(r, label->text(), label->size, label->color(), label->align);
-            if (label_layout == LabelLayout::kept && placed.text)
-                keep_label(n, r, placed);
-        }
-        for (const auto& child : n.children())
-            node(*child, r.x, r.y, extras);
-        if (n.part<host::ButtonPart>() && !extras.pressed_button.empty() && n.path() == extras.pressed_button)
-            fill(r, {0, 0, 0, 80});
-        if (n.clips())
-            set_clip(outer);
+        const SDL_Rect want = c.area == DrawArea::whole_target ? SDL_Rect{0, 0, target->w, target->h}
+                                                               : pixel_box(c.rect);
+        if (want.w <= 0 || want.h <= 0)
+            return false;
+        if (!SDL_RectEquals(&want, &clip))
+            set_clip(want);
+        return true;
     }
 
-    // --- the ad network's screens
-
-    void banner(const host::AdNetworkSim& ads)
+    void item(const BoxItem& box)
     {
-        if (!ads.banner_displayed())
+        if (!use_clip(box.clip))
             return;
-        const CanvasRect r = ad_layout::banner(ads.banner_position());
-        const auto bc = ad_layout::banner_color;
-        fill(r, {bc.r, bc.g, bc.b, 255});
-        const CanvasRect badge = ad_layout::banner_badge(r);
-        fill(badge, {0x30, 0x30, 0x30, 255});
-        text(badge, "Ad", 36, {1, 1, 1, 1}, host::Align::center);
-        text(ad_layout::banner_text(r), "Sample banner", 44, {0.13f, 0.13f, 0.13f, 1}, host::Align::left);
+        if (box.extent == BoxExtent::whole_target)
+            solid(clip, to_sdl(box.color));
+        else
+            fill(box.rect, to_sdl(box.color));
     }
 
-    void fullscreen_ad(const host::AdNetworkSim& ads)
+    void item(const PictureItem& picture)
     {
-        const auto showing = ads.showing();
-        if (showing == host::ShowingAd::none)
-            return;
-        const bool rewarded = showing == host::ShowingAd::rewarded;
-        const auto bg = ad_layout::fullscreen_color;
-        // The whole target, bars included: the ad owns the screen.
-        set_clip({0, 0, target->w, target->h});
-        solid(clip, {bg.r, bg.g, bg.b, 255});
-        const CanvasRect panel = ad_layout::fullscreen_panel();
-        fill(panel, rewarded ? SDL_Color{0x2E, 0x9E, 0x5B, 255} : SDL_Color{0x2D, 0x6C, 0xDF, 255});
-        text(panel, rewarded ? "Sample rewarded video" : "Sample interstitial", 64, {1, 1, 1, 1}, host::Align::center);
-        const auto remaining_us = ads.remaining_us();
-        std::string countdown = "Closing";
-        if (remaining_us > 0)
-            countdown = "Closes in " + std::to_string(countdown_seconds(remaining_us)) + " s";
-        text(ad_layout::countdown(), countdown, 52, {1, 1, 1, 1}, host::Align::center);
-        // The app unlocks on the close, whether or not the network granted
-        // the reward, so the caption must not threaten a loss.
-        if (rewarded && remaining_us > 0)
-            text(ad_layout::reward_caption(), "Closing early still unlocks it", 38, {0.8f, 0.8f, 0.8f, 1},
-                 host::Align::center);
-        const CanvasRect close = ad_layout::close_button();
-        fill(close, {0x3A, 0x3F, 0x4B, 255});
-        text(close, "\xC3\x97", 96, {1, 1, 1, 1}, host::Align::center); // U+00D7, a multiplication sign
+        if (use_clip(picture.clip))
+            image(picture.rect, picture.picture, picture.tint, picture.fill_direction, picture.fill);
     }
 
-    void notice(const std::string& value)
+    void item(const TextItem& text_item)
     {
-        if (value.empty())
+        if (!use_clip(text_item.clip))
             return;
-        const CanvasRect r = notice_box();
-        fill(r, {0x20, 0x20, 0x20, 230});
-        text(r, value, 44, {1, 1, 1, 1}, host::Align::center);
+        const PlacedText placed = text(text_item);
+        if (label_layout == LabelLayout::kept && placed.text && !text_item.label.empty())
+            keep_label(text_item, placed);
     }
 
-    void draw(host::Host& host, const FrameExtras& extras)
+    void draw(const DisplayList& list)
     {
         if (!sdl)
             return;
         ++frame;
         drawn_labels.clear();
         set_clip({0, 0, target->w, target->h});
-        solid(clip, {0, 0, 0, 255});
-        // Nothing of the scene reaches the bars beside the canvas.
-        set_clip(pixel_box({0, 0, canvas_width, canvas_height}));
-        if (auto* scene = host.runtime().scene())
-            node(scene->root(), 0, 0, extras);
-        banner(host.ads());
-        fullscreen_ad(host.ads());
-        notice(extras.notice);
+        for (const DisplayItem& entry : list.items)
+            std::visit([this](const auto& it) { item(it); }, entry);
         SDL_RenderPresent(sdl.get());
         forget_unused(texts, frame, text_cache_soft_limit);
         forget_unused(pictures, frame, picture_cache_soft_limit);
@@ -630,7 +545,13 @@ void Renderer::resize(int width, int height)
 int Renderer::width() const { return m->target ? m->target->w : 0; }
 int Renderer::height() const { return m->target ? m->target->h : 0; }
 
-void Renderer::draw(host::Host& host, const FrameExtras& extras) { m->draw(host, extras); }
+void Renderer::draw(host::Host& host, const FrameExtras& extras)
+{
+    const auto paths = m->label_layout == LabelLayout::kept ? LabelPaths::named : LabelPaths::left_out;
+    m->draw(build_display_list(host, extras, paths));
+}
+
+void Renderer::draw(const DisplayList& list) { m->draw(list); }
 std::uint64_t Renderer::frames_drawn() const { return m->frame; }
 
 void Renderer::set_label_layout(LabelLayout layout)

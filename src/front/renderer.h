@@ -1,9 +1,9 @@
-// Draws a running app's current frame (the scene's shown nodes in tree
-// order, then the ad overlays and a transient notice) into a picture of its
-// own, with SDL's software renderer. The window shows that picture; a
-// screenshot writes it to a PNG. Needs no display.
+// Draws a running app's current frame, as its display list says, into a
+// picture of its own with SDL's software renderer. The window shows that
+// picture; a screenshot writes it to a PNG. Needs no display.
 #pragma once
 
+#include "front/display_list.h"
 #include "front/layout.h"
 
 #include <cstdint>
@@ -19,22 +19,9 @@ class Host;
 
 namespace front {
 
-// What the window adds to a frame beyond the app's state.
-struct FrameExtras {
-    // Path of the button the pointer is held down on: drawn darker.
-    std::string pressed_button;
-    // A short notice near the bottom ("Link copied to the clipboard").
-    std::string notice;
-
-    friend bool operator==(const FrameExtras&, const FrameExtras&) = default;
-};
-
-// The whole seconds a full-screen ad's countdown shows ("Closes in 3 s"),
-// rounded up; 0 once it is closing.
-inline std::int64_t countdown_seconds(std::int64_t remaining_us)
-{
-    return remaining_us > 0 ? (remaining_us + 999'999) / 1'000'000 : 0;
-}
+// What the window adds to a frame beyond the app's state: the display
+// list's extras, under the name the window has always used.
+using FrameExtras = DisplayExtras;
 
 // A label as a frame drew it, in canvas units: the box the scene gives it,
 // the part of the canvas it could show in (the canvas, narrowed by the
@@ -69,7 +56,9 @@ public:
     int width() const;
     int height() const;
 
+    // The host's frame: its display list, made here, drawn.
     void draw(host::Host& host, const FrameExtras& extras = {});
+    void draw(const DisplayList& list);
     // How many frames were drawn so far.
     std::uint64_t frames_drawn() const;
 

@@ -256,6 +256,36 @@ TEST(DisplayList, AdScreensLieOverTheSceneAndAFullScreenAdOverTheBars)
     EXPECT_EQ(last.text, "Link copied to the clipboard") << "the notice is drawn last, over the ad";
 }
 
+// What a screen shows is checked label by label: only the scene's labels
+// carry their node's path, and only when the list was asked to name them.
+TEST(DisplayList, SceneTextsNameTheirLabelNodeOnlyWhenAsked)
+{
+    TestHost t;
+    ASSERT_TRUE(t.load(screen)) << t.log_text();
+    auto& ads = t.host().ads();
+    ads.init("key", {platform::AdUnit::banner});
+    ads.load_banner(platform::BannerSize::standard, platform::BannerPosition::bottom);
+    ads.display_banner();
+    t.run(1);
+    ASSERT_TRUE(ads.banner_displayed());
+    const struct {
+        front::LabelPaths paths;
+        std::vector<std::string> labels;
+    } cases[] = {
+        // The caption, then the banner's badge and line, which are no label's.
+        {front::LabelPaths::named, {"main/panel/go/caption", "", ""}},
+        {front::LabelPaths::left_out, {"", "", ""}},
+    };
+    for (const auto& c : cases) {
+        const DisplayList list = front::build_display_list(t.host(), {}, c.paths);
+        std::vector<std::string> labels;
+        for (const auto& item : list.items)
+            if (const auto* text = std::get_if<TextItem>(&item))
+                labels.push_back(text->label);
+        EXPECT_EQ(labels, c.labels) << describe(list);
+    }
+}
+
 // A back end skips drawing an equal list: equal state must give equal
 // lists, and any change that shows must give a different one.
 TEST(DisplayList, EqualOnlyWhileNothingShownChanged)
