@@ -5,8 +5,8 @@
 #include "cli/node_dump.h"
 #include "platform/overloaded.h"
 
-#include "cli/front_module.h"
-
+#include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <iomanip>
 #include <sstream>
@@ -31,32 +31,29 @@ std::string quoted(const std::string& text)
 
 } // namespace
 
-bool screenshots_available() { return FrontModule::get().ok(); }
+bool ScriptPlayer::advancing() const
+{
+    if (!m_advance.active || m_host.runtime().quit_requested())
+        return false;
+    return m_advance.until_us >= 0 ? m_host.runtime().now_us() < m_advance.until_us : m_advance.frames_left > 0;
+}
 
-void ScriptPlayer::step()
+bool ScriptPlayer::advance_one()
 {
     // On virtual time a transfer takes no time at all: a fetch started in one
     // frame is complete in the next, however long the disk or network took.
     // That keeps runs repeatable from one machine to the next.
-    if (m_host.fetch().in_flight() > 0)
-        m_host.fetch().wait_idle();
+    auto& fetch = m_host.fetch();
+    if (fetch.in_flight() > 0) {
+        if (m_fetch_wait == FetchWait::block)
+            fetch.wait_idle();
+        else if (!fetch.wait_idle(std::chrono::milliseconds(0)))
+            return false;
+    }
     m_host.runtime().frame();
-}
-
-void ScriptPlayer::advance_seconds(double seconds)
-{
-    auto& runtime = m_host.runtime();
-    // Once the app has quit, time stands still: there is nothing left to run.
-    const auto target = runtime.now_us() + static_cast<std::int64_t>(std::llround(seconds * 1'000'000.0));
-    while (runtime.now_us() < target && !runtime.quit_requested())
-        step();
-}
-
-void ScriptPlayer::advance_frames(int count)
-{
-    auto& runtime = m_host.runtime();
-    for (int i = 0; i < count && !runtime.quit_requested(); ++i)
-        step();
+    if (m_advance.until_us < 0)
+        --m_advance.frames_left;
+    return true;
 }
 
 void ScriptPlayer::dump()
@@ -78,19 +75,87 @@ void ScriptPlayer::dump()
 
 PlayResult ScriptPlayer::play(const Script& script)
 {
-    for (const auto& command : script.commands) {
-        auto result = run(script, command);
+    begin(script);
+    while (resume() == PlayProgress::fetch_pending) {
+        // Only a yielding player gives control back; this one blocks, so
+        // nothing else can finish the fetch: a frame waits for it instead.
+        m_fetch_wait = FetchWait::block;
+    }
+    return m_result;
+}
+
+void ScriptPlayer::begin(const Script& script)
+{
+    m_script = &script;
+    m_next = 0;
+    m_finished = false;
+    m_advance = {};
+    m_result = {};
+}
+
+PlayProgress ScriptPlayer::resume()
+{
+    while (!m_finished) {
+        const auto& script = *m_script;
+        if (m_advance.active) {
+            if (advancing()) {
+                if (!advance_one())
+                    return PlayProgress::fetch_pending;
+                continue;
+            }
+            m_advance = {};
+            finish_command(script, script.commands[m_next]);
+            ++m_next;
+            continue;
+        }
+        if (m_next == script.commands.size()) {
+            m_out << script.file << ": passed (" << script.commands.size() << " commands, " << std::fixed
+                  << std::setprecision(3) << m_host.runtime().now_seconds() << " s of app time)" << std::endl;
+            m_finished = true;
+            break;
+        }
+        const auto& command = script.commands[m_next];
+        auto result = start(script, command);
         if (result.status != PlayStatus::passed) {
             result.line = command.line;
-            return result;
+            m_result = std::move(result);
+            m_finished = true;
+            break;
+        }
+        if (!m_advance.active) {
+            finish_command(script, command);
+            ++m_next;
         }
     }
-    m_out << script.file << ": passed (" << script.commands.size() << " commands, " << std::fixed
-          << std::setprecision(3) << m_host.runtime().now_seconds() << " s of app time)" << std::endl;
-    return {};
+    return PlayProgress::done;
 }
 
 PlayResult ScriptPlayer::run(const Script& script, const ScriptCommand& command)
+{
+    auto result = start(script, command);
+    if (result.status != PlayStatus::passed)
+        return result;
+    while (advancing())
+        if (!advance_one()) {
+            // Nothing hands control back inside one command: the frame waits.
+            m_host.fetch().wait_idle();
+        }
+    m_advance = {};
+    finish_command(script, command);
+    return result;
+}
+
+void ScriptPlayer::finish_command(const Script& script, const ScriptCommand& command)
+{
+    auto& runtime = m_host.runtime();
+    if (runtime.quit_requested() && !m_quit_reported) {
+        m_quit_reported = true;
+        m_out << script.file << ":" << command.line << ": the app quit at " << std::fixed << std::setprecision(3)
+              << runtime.now_seconds() << " s" << std::endl;
+    }
+}
+
+PlayResult ScriptPlayer::start(const Script& script, const ScriptCommand& command)
 {
     auto& runtime = m_host.runtime();
     const std::string where = script.file + ":" + std::to_string(command.line) + ": ";
@@ -110,11 +175,15 @@ PlayResult ScriptPlayer::run(const Script& script, const ScriptCommand& command)
     auto result = std::visit(
         platform::Overloaded{
             [&](const cmd::Wait& c) {
-                advance_seconds(c.seconds);
+                // Once the app has quit, time stands still: there is nothing left to run.
+                m_advance.active = true;
+                m_advance.until_us = runtime.now_us() +
+                                     static_cast<std::int64_t>(std::llround(c.seconds * 1'000'000.0));
                 return passed();
             },
             [&](const cmd::Frames& c) {
-                advance_frames(c.count);
+                m_advance.active = true;
+                m_advance.frames_left = c.count;
                 return passed();
             },
             [&](const cmd::Click& c) {
@@ -161,15 +230,8 @@ PlayResult ScriptPlayer::run(const Script& script, const ScriptCommand& command)
                 return passed();
             },
             [&](const cmd::Screenshot& c) {
-                const auto& front = FrontModule::get();
-                // A front that was built and fails to load is a fault of the
-                // installation, not a build without one: said as such.
-                if (!front)
-                    return script_error(FrontModule::built() ? "screenshot " + c.file + ": " + front.error()
-                                                             : "screenshots need the desktop front");
-                std::string why;
-                if (!(*front)->save_screenshot(m_host, c.file, why))
-                    return script_error("screenshot " + c.file + ": " + why);
+                if (auto saved = save_screenshot(m_host, c.file); !saved)
+                    return script_error(saved.error());
                 m_out << "screenshot " << c.file << std::endl;
                 return passed();
             },
@@ -222,13 +284,6 @@ PlayResult ScriptPlayer::run(const Script& script, const ScriptCommand& command)
             },
         },
         command.what);
-    if (result.status != PlayStatus::passed)
-        return result;
-    if (runtime.quit_requested() && !m_quit_reported) {
-        m_quit_reported = true;
-        m_out << where << "the app quit at " << std::fixed << std::setprecision(3) << runtime.now_seconds() << " s"
-              << std::endl;
-    }
     return result;
 }
 

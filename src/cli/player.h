@@ -8,6 +8,8 @@
 #include "front/pointer_input.h"
 #include "host/host.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <ostream>
 #include <string>
 
@@ -15,6 +17,9 @@ namespace cli {
 
 // Whether this program can draw screenshots (its desktop front loads).
 bool screenshots_available();
+// Saves a screenshot of the host's frame to `file`, or says why it cannot.
+// Each program that plays scripts links the one its fronts allow.
+platform::Status save_screenshot(host::Host& host, const std::string& file);
 
 enum class PlayStatus { passed = 0, expectation_failed = 1, script_error = 2 };
 
@@ -27,26 +32,62 @@ struct PlayResult {
     int exit_code() const { return static_cast<int>(status); }
 };
 
+// How a frame waits for the fetches started before it: blocking until they
+// are done (a program with threads), or handing control back to the caller
+// until they are (a page, whose browser finishes transfers between calls).
+enum class FetchWait { block, yield };
+
+// Where a run stands after resume(): over, or waiting for a fetch to finish.
+enum class PlayProgress { done, fetch_pending };
+
 class ScriptPlayer {
 public:
     // Human-readable lines go to `out`.
-    ScriptPlayer(host::Host& host, std::ostream& out) : m_host(host), m_out(out), m_pointer(host) {}
+    ScriptPlayer(host::Host& host, std::ostream& out, FetchWait fetch_wait = FetchWait::block)
+        : m_host(host), m_out(out), m_pointer(host), m_fetch_wait(fetch_wait)
+    {
+    }
 
     PlayResult play(const Script& script);
     // One command: passed, or how the run ends (its `line` left to play()).
     PlayResult run(const Script& script, const ScriptCommand& command);
 
+    // play() in pieces, for a caller that must give control back while a
+    // fetch is under way: begin, then resume until done, then the result.
+    // The script must outlive the run.
+    void begin(const Script& script);
+    PlayProgress resume();
+    const PlayResult& result() const { return m_result; }
+
 private:
-    void step();
-    void advance_seconds(double seconds);
-    void advance_frames(int count);
+    // Time moving on over several frames: what a wait or frames command left.
+    struct Advance {
+        bool active = false;
+        // Either a point of app time or a number of frames.
+        std::int64_t until_us = -1;
+        int frames_left = 0;
+    };
+
+    // Starts a command; a wait or frames command leaves its frames in m_advance.
+    PlayResult start(const Script& script, const ScriptCommand& command);
+    // Whether m_advance has frames left to run.
+    bool advancing() const;
+    // One frame of m_advance; false when a fetch must finish first.
+    bool advance_one();
+    void finish_command(const Script& script, const ScriptCommand& command);
     void dump();
 
     host::Host& m_host;
     std::ostream& m_out;
     // Taps go through the window's own pointer handling and hit test.
     front::PointerInput m_pointer;
+    FetchWait m_fetch_wait;
     bool m_quit_reported = false;
+    Advance m_advance;
+    const Script* m_script = nullptr;
+    std::size_t m_next = 0;
+    bool m_finished = true;
+    PlayResult m_result;
 };
 
 // How a run of play_script ended: its exit status (success when the script

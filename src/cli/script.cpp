@@ -3,9 +3,14 @@
 #include "front/layout.h"
 #include "platform/app_info.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <limits>
 #include <optional>
+#include <string>
+#include <type_traits>
 #include <utility>
 
 namespace cli {
@@ -106,14 +111,41 @@ private:
     std::size_t m_pos = 0;
 };
 
+// The whole word as a decimal number, or nothing. strtod rather than
+// from_chars, which not every standard library has for floating point; what
+// from_chars refuses (blanks, a sign of +, hexadecimal) is refused the same.
+bool decimal(std::string_view word, double largest, double& out)
+{
+    if (word.empty() || word.front() == '+' || is_blank(word.front()) ||
+        word.find_first_of("xX") != std::string_view::npos)
+        return false;
+    const std::string text(word);
+    char* end = nullptr;
+    errno = 0;
+    const double value = std::strtod(text.c_str(), &end);
+    if (errno == ERANGE || end != text.c_str() + text.size())
+        return false;
+    if (std::isfinite(value) && std::fabs(value) > largest)
+        return false;
+    out = value;
+    return true;
+}
+
 // The whole word as a number of type T, or nothing.
 template <class T>
 std::optional<T> number(std::string_view word)
 {
     T out{};
-    auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), out);
-    if (ec != std::errc() || end != word.data() + word.size())
-        return std::nullopt;
+    if constexpr (std::is_floating_point_v<T>) {
+        double value = 0;
+        if (!decimal(word, static_cast<double>(std::numeric_limits<T>::max()), value))
+            return std::nullopt;
+        out = static_cast<T>(value);
+    } else {
+        auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), out);
+        if (ec != std::errc() || end != word.data() + word.size())
+            return std::nullopt;
+    }
     return out;
 }
 
@@ -167,13 +199,14 @@ Result<Command> tap(Cursor& in)
         return cmd::Tap{};
     auto x_word = in.word();
     auto y_word = in.word();
-    auto x = x_word ? number<float>(*x_word) : std::nullopt;
-    auto y = y_word ? number<float>(*y_word) : std::nullopt;
-    if (!x || !y || !std::isfinite(*x) || !std::isfinite(*y))
+    const auto x = x_word ? number<float>(*x_word) : std::nullopt;
+    const auto y = y_word ? number<float>(*y_word) : std::nullopt;
+    const float px = x.value_or(NAN), py = y.value_or(NAN);
+    if (!std::isfinite(px) || !std::isfinite(py))
         return platform::error("tap needs nothing, or a point X Y in canvas units");
-    if (!(*x >= 0 && *x < front::canvas_width && *y >= 0 && *y < front::canvas_height))
+    if (!(px >= 0 && px < front::canvas_width && py >= 0 && py < front::canvas_height))
         return platform::error("tap X Y needs a point on the 1080 x 1920 canvas");
-    return ended(in, cmd::TapAt{*x, *y});
+    return ended(in, cmd::TapAt{px, py});
 }
 
 Result<Command> drag(Cursor& in)

@@ -120,6 +120,12 @@ TEST(ScriptParser, BadLinesAreRefusedWithAReason)
         {"wait soon", "wait needs a number of seconds"},
         {"wait -1", "wait needs a number of seconds"},
         {"wait 1 2", "unexpected text after the command"},
+        // Numbers are plain decimals in every build, whatever the C library reads.
+        {"wait +1", "wait needs a number of seconds"},
+        {"wait 0x10", "wait needs a number of seconds"},
+        {"wait 1e999", "wait needs a number of seconds"},
+        {"wait 1s", "wait needs a number of seconds"},
+        {"tap 1e39 100", "tap needs nothing, or a point X Y"},
         {"frames 2.5", "frames needs a number of frames"},
         {"frames -1", "frames needs a number of frames"},
         {"click", "click needs a node path"},

@@ -4,7 +4,7 @@
 // canvas the size of the screen, draws what the program hands it, and passes
 // pointer, key, back and visibility changes on. The build's JavaScript
 // optimiser refuses destructuring, so none is used here.
-/* global Module, FS, IDBFS, addRunDependency, removeRunDependency, UTF8ToString */
+/* global Module, FS, IDBFS, addRunDependency, removeRunDependency, UTF8ToString, stringToUTF8, lengthBytesUTF8 */
 
 Module.preRun = Module.preRun || [];
 Module.preRun.push(function () {
@@ -336,7 +336,34 @@ Module.addonPage = (function () {
     });
     document.addEventListener('visibilitychange', () => Module._addon_visible(document.hidden ? 0 : 1));
     // What the page's tests read: the scene, the shown nodes, frames drawn.
-    window.addonApp = Object.freeze({state: () => JSON.parse(UTF8ToString(Module._addon_state()))});
+    window.addonApp = Object.freeze({
+      state: () => JSON.parse(UTF8ToString(Module._addon_state())),
+      play: page.play,
+    });
+  };
+
+  // --- scripts on virtual time, for the page's tests: one run at a time,
+  // each resumed after the browser had a turn while a fetch is under way.
+  let playing = Promise.resolve();
+  async function playNow(text) {
+    const size = lengthBytesUTF8(text) + 1;
+    const ptr = Module._malloc(size);
+    stringToUTF8(text, ptr, size);
+    let going;
+    try {
+      going = Module._addon_play_begin(ptr);
+    } finally {
+      Module._free(ptr);
+    }
+    while (going && Module._addon_play_step()) {
+      await new Promise((resolve) => setTimeout(resolve, 0));
+    }
+    return JSON.parse(UTF8ToString(Module._addon_play_result()));
+  }
+  page.play = function (text) {
+    const run = playing.then(() => playNow(String(text)));
+    playing = run.catch(() => undefined);
+    return run;
   };
 
   // --- what the program asks of the page
@@ -349,7 +376,8 @@ Module.addonPage = (function () {
     return lines.join('\n');
   };
 
-  // 1: the browser's share sheet took it; 0: it went to the clipboard.
+  // 1: the browser's share sheet took it; 0: it went to the clipboard; 2:
+  // neither is there (not a secure context), so nothing may claim it was copied.
   page.share = function (text) {
     const toClipboard = () => {
       if (navigator.clipboard && navigator.clipboard.writeText)
@@ -362,6 +390,7 @@ Module.addonPage = (function () {
       });
       return 1;
     }
+    if (!navigator.clipboard || !navigator.clipboard.writeText) return 2;
     toClipboard();
     return 0;
   };

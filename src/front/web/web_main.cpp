@@ -9,6 +9,7 @@
 #include "front/layout.h"
 #include "front/pointer_input.h"
 #include "front/web/canvas_painter.h"
+#include "front/web/web_play.h"
 #include "host/host.h"
 #include "host/runtime/node.h"
 #include "host/services/web/browser_downloads.h"
@@ -147,6 +148,7 @@ public:
     {
         if (m_hidden || !m_session.host)
             return;
+        const double frame_start = emscripten_get_now();
         auto& runtime = m_session.host->runtime();
         runtime.frame();
         ++m_frames;
@@ -164,6 +166,9 @@ public:
         if (!m_notice.empty() && emscripten_get_now() < m_notice_until)
             extras.notice = m_notice;
         m_painter.paint(build_display_list(*m_session.host, extras));
+        // Logic, layout and the canvas calls of this frame, for the browser benchmark.
+        m_frame_ms = emscripten_get_now() - frame_start;
+        m_frame_ms_total += m_frame_ms;
     }
 
     void pointer(int kind, float x, float y)
@@ -209,6 +214,9 @@ public:
         // Sessions started: 1, and one more each time the app quit.
         out["runs"] = m_runs;
         out["drawn"] = m_painter.frames_drawn();
+        // The page's work of the last frame and of all frames, in milliseconds.
+        out["frameMs"] = m_frame_ms;
+        out["frameMsTotal"] = m_frame_ms_total;
         out["language"] = std::string(platform::language_code(m_page.settings.language));
         out["ads"] = m_page.settings.ads_profile;
         out["virtualTime"] = m_page.time == host::TimeMode::virtual_time;
@@ -288,6 +296,8 @@ private:
     Session m_session;
     CanvasPainter m_painter;
     std::uint64_t m_frames = 0;
+    double m_frame_ms = 0;
+    double m_frame_ms_total = 0;
     int m_runs = 0;
     bool m_hidden = false;
     std::string m_notice;
@@ -299,7 +309,8 @@ std::unique_ptr<WebApp> g_app;
 
 EM_BOOL on_animation_frame(double, void*)
 {
-    if (g_app)
+    // A script's host has the log while it plays: the page's app waits.
+    if (g_app && !script_running())
         g_app->frame();
     return EM_TRUE;
 }

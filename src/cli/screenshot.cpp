@@ -1,0 +1,24 @@
+// Screenshots of the command's runs: drawn by the desktop front, loaded on
+// first use.
+#include "cli/front_module.h"
+#include "cli/player.h"
+
+namespace cli {
+
+bool screenshots_available() { return FrontModule::get().ok(); }
+
+platform::Status save_screenshot(host::Host& host, const std::string& file)
+{
+    const auto& front = FrontModule::get();
+    // A front that was built and fails to load is a fault of the
+    // installation, not a build without one: said as such.
+    if (!front)
+        return platform::error(FrontModule::built() ? "screenshot " + file + ": " + front.error()
+                                                    : "screenshots need the desktop front");
+    std::string why;
+    if (!(*front)->save_screenshot(host, file, why))
+        return platform::error("screenshot " + file + ": " + why);
+    return {};
+}
+
+} // namespace cli

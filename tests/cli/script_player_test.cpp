@@ -1,0 +1,78 @@
+// A player that hands control back while a fetch is under way (the page's
+// way) must end where one that blocks ends: the same log lines and host
+// events at the same app times, and hand back only when there is a fetch to
+// wait for.
+#include "cli/player.h"
+#include "cli/script.h"
+#include "support/app_statics.h"
+#include "support/http_server.h"
+#include "support/test_host.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct RunRecord {
+    std::vector<std::string> lines;
+    std::string output;
+    int handed_back = 0;
+};
+
+// The sample screen, whose tap fetches its picture from a server slow enough
+// that the fetch is still under way at the next frame.
+RunRecord play_sample_screen(cli::FetchWait fetch_wait)
+{
+    test::HttpServer server;
+    server.server().Get("/samples/slow.gif", [](const httplib::Request&, httplib::Response& res) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        res.set_content("GIF89a", "image/gif");
+    });
+    AppStatics statics;
+    TestHostOptions options;
+    options.scenes_dir = std::string(ADDON_SOURCE_DIR) + "/scenes";
+    options.download_url = server.url("") + "/samples/slow.gif";
+    TestHost t{options};
+    EXPECT_TRUE(t.host().runtime().load_scene(30));
+    auto script = cli::parse_script("frames 3\ntap\nframes 3\nexpect host file-written\n", "t.play");
+    EXPECT_TRUE(script) << (script ? "" : script.error());
+    std::ostringstream out;
+    cli::ScriptPlayer player(t.host(), out, fetch_wait);
+    RunRecord record;
+    player.begin(*script);
+    while (player.resume() == cli::PlayProgress::fetch_pending) {
+        EXPECT_GT(t.host().fetch().in_flight(), 0u) << "handed back with no fetch under way";
+        ++record.handed_back;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(player.result().status, cli::PlayStatus::passed) << player.result().message;
+    // Each run has a data folder of its own: named alike.
+    auto alike = [&](std::string text) {
+        for (auto at = text.find(t.data_dir()); at != std::string::npos; at = text.find(t.data_dir()))
+            text.replace(at, t.data_dir().size(), "@DATA@");
+        return text;
+    };
+    for (const auto& line : t.lines())
+        record.lines.push_back(std::to_string(line.t_us) + " " + alike(line.text));
+    for (const auto& e : t.events().all())
+        record.lines.push_back(std::to_string(e.t_us) + " host " + e.event + " " + alike(e.value));
+    record.output = out.str();
+    return record;
+}
+
+TEST(ScriptPlayer, HandingBackForAFetchEndsAsBlockingForIt)
+{
+    const auto blocking = play_sample_screen(cli::FetchWait::block);
+    const auto yielding = play_sample_screen(cli::FetchWait::yield);
+    EXPECT_EQ(blocking.handed_back, 0) << "a blocking player never hands back";
+    EXPECT_GT(yielding.handed_back, 0) << "the fetch was over before the next frame: the server is not slow enough";
+    EXPECT_EQ(yielding.lines, blocking.lines);
+    EXPECT_EQ(yielding.output, blocking.output);
+}
+
+} // namespace
