@@ -4,10 +4,13 @@
 # Only the program is built, not the tests; the build stays quiet unless it
 # fails, and then its whole output is shown.
 #
-#   ./scripts/run-app.sh web [PORT]   builds the browser site (build/web/site)
+#   ./scripts/run-app.sh web [--all-interfaces] [PORT]
+#                                     builds the browser site (build/web/site)
 #                                     and serves it on http://127.0.0.1:PORT/
 #                                     (8080); settings go in the address, as
-#                                     in ?language=ar&ads=nofill
+#                                     in ?language=ar&ads=nofill. Only this
+#                                     machine reaches it unless --all-interfaces
+#                                     (or ADDON_WEB_HOST=0.0.0.0) is given.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ "${1:-}" = web ]; then
@@ -21,7 +24,13 @@ if [ "${1:-}" = web ]; then
   fi
   rm -f "$log"
   trap - EXIT
-  exec node web/serve.mjs build/web/site "${2:-8080}"
+  shift
+  serve_args=()
+  if [ "${1:-}" = --all-interfaces ]; then
+    serve_args+=(--all-interfaces)
+    shift
+  fi
+  exec node web/serve.mjs "${serve_args[@]}" build/web/site "${1:-8080}"
 fi
 log="$(mktemp "${TMPDIR:-/tmp}/addon-app-build.XXXXXX")"
 trap 'rm -f "$log"' EXIT

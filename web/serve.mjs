@@ -1,8 +1,11 @@
-// A small static server for the site on 127.0.0.1: the right MIME types
-// (application/wasm above all, which the browser's streaming compile needs),
-// nothing outside the site folder, GET and HEAD only.
+// A small static server for the site, on 127.0.0.1 unless asked otherwise:
+// the right MIME types (application/wasm above all, which the browser's
+// streaming compile needs), nothing outside the site folder, GET and HEAD only.
 //
-//   node web/serve.mjs SITE_DIR [PORT]     (PORT 0: any free port)
+//   node web/serve.mjs [--all-interfaces] SITE_DIR [PORT]   (PORT 0: any free port)
+//
+// --all-interfaces (or ADDON_WEB_HOST=0.0.0.0) lets other devices of the
+// network in, over plain http: the page is then not a secure context there.
 import {createReadStream, promises as fs} from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
@@ -48,7 +51,8 @@ async function fileFor(root, requestPath) {
 
 // `hidden`: paths below the site (as in "assets/x.png") answered 404 as if
 // they were not there, for tests of a site with a file missing.
-export function serve(siteDir, port = 0, {hidden = []} = {}) {
+// `host`: the address to listen on; the loopback unless a caller asks for more.
+export function serve(siteDir, port = 0, {hidden = [], host = '127.0.0.1'} = {}) {
   const root = path.resolve(siteDir);
   const hiddenFiles = new Set(hidden.map((name) => path.resolve(root, name)));
   const server = http.createServer(async (request, response) => {
@@ -75,20 +79,29 @@ export function serve(siteDir, port = 0, {hidden = []} = {}) {
   });
   return new Promise((resolve, reject) => {
     server.once('error', reject);
-    server.listen(port, '127.0.0.1', () => resolve(server));
+    server.listen(port, host, () => resolve(server));
   });
 }
 
 if (process.argv[1] && path.resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {
-  const [siteDir, portText = '8080'] = process.argv.slice(2);
-  if (!siteDir) {
-    console.error('usage: node web/serve.mjs SITE_DIR [PORT]');
+  const words = process.argv.slice(2);
+  const everywhere = words.includes('--all-interfaces');
+  const [siteDir, portText = '8080'] = words.filter((word) => word !== '--all-interfaces');
+  const port = Number(portText);
+  if (!siteDir || !Number.isInteger(port) || port < 0 || port > 65535) {
+    console.error('usage: node web/serve.mjs [--all-interfaces] SITE_DIR [PORT]');
     process.exit(2);
   }
+  const host = everywhere ? '0.0.0.0' : process.env.ADDON_WEB_HOST || '127.0.0.1';
   try {
     await fs.access(path.join(siteDir, 'index.html'));
-    const server = await serve(siteDir, Number(portText));
-    console.log(`Serving ${siteDir} at http://127.0.0.1:${server.address().port}/ (Ctrl-C stops)`);
+    const server = await serve(siteDir, port, {host});
+    const shown = host === '0.0.0.0' ? 'every interface' : host;
+    console.log(`Serving ${siteDir} on ${shown}: http://${host === '0.0.0.0' ? '127.0.0.1' : host}:` +
+      `${server.address().port}/ (Ctrl-C stops)`);
+    if (host !== '127.0.0.1' && host !== 'localhost' && host !== '::1')
+      console.log('Other devices reach it over plain http: there the page is not a secure context ' +
+        '(no offline copy, home-screen install, sharing or clipboard).');
   } catch (error) {
     console.error(`serve.mjs: ${error.message}`);
     process.exit(1);

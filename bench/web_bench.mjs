@@ -1,0 +1,195 @@
+// The browser build's figures, in headless Chromium at a phone's size on
+// 127.0.0.1: the site's size without its assets (gzip), the first frame
+// after a warm navigation, the page's work per frame on the main screen,
+// the canvas draws of an idle main screen, and a 10 MB pack's export to the
+// data folder and its hand-over as a download.
+//
+//   node bench/web_bench.mjs [--site build/web/site] [--pack-mb 10]
+import {cpSync, existsSync, mkdirSync, readFileSync, rmSync, statSync, writeFileSync} from 'node:fs';
+import {createRequire} from 'node:module';
+import {randomBytes} from 'node:crypto';
+import {tmpdir} from 'node:os';
+import path from 'node:path';
+import {fileURLToPath} from 'node:url';
+import {gzipSync} from 'node:zlib';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const require = createRequire(path.join(here, '..', 'web', 'package.json'));
+const {serve} = await import(path.join(here, '..', 'web', 'serve.mjs'));
+
+function option(name, fallback) {
+  const at = process.argv.indexOf('--' + name);
+  return at > 0 && at + 1 < process.argv.length ? process.argv[at + 1] : fallback;
+}
+
+const siteDir = path.resolve(option('site', path.join(here, '..', 'build', 'web', 'site')));
+const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
+const phone = {width: 412, height: 915, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true};
+const pack = '1_Realistic_Torch.mcaddon';
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+function report(what, figure, target) {
+  console.log(`${what}: ${figure}${target ? ` (target ${target})` : ''}`);
+}
+
+const state = (page) => page.evaluate(() => (window.addonApp ? window.addonApp.state() : null));
+
+async function waitForState(page, ready, seconds) {
+  const until = Date.now() + seconds * 1000;
+  for (;;) {
+    const last = await state(page).catch(() => null);
+    if (last && ready(last)) return last;
+    if (Date.now() > until) throw new Error(`waited ${seconds} s in vain; last state ${JSON.stringify(last)}`);
+    await sleep(20);
+  }
+}
+
+async function tapButton(page, buttonPath) {
+  const s = await state(page);
+  const rect = s && s.buttons[buttonPath];
+  if (!rect) throw new Error(`no shown button ${buttonPath} (scene ${s && s.scene})`);
+  const box = await page.$eval('#app', (canvas) => {
+    const r = canvas.getBoundingClientRect();
+    return {left: r.left, top: r.top, width: r.width, height: r.height};
+  });
+  await page.touchscreen.tap(box.left + ((rect[0] + rect[2] / 2) / 1080) * box.width,
+    box.top + ((rect[1] + rect[3] / 2) / 1920) * box.height);
+}
+
+// When the first frame was drawn, in ms since the navigation started: looked
+// for on every animation frame, before the page's own scripts run.
+function watchFirstFrame() {
+  const look = () => {
+    if (window.addonApp && window.addonApp.state().drawn > 0) {
+      window.__firstFrame = performance.now();
+      return;
+    }
+    requestAnimationFrame(look);
+  };
+  requestAnimationFrame(look);
+}
+
+// When the page handed a download to the browser (its link clicked), in the page's clock.
+function watchDownloads() {
+  const click = HTMLAnchorElement.prototype.click;
+  HTMLAnchorElement.prototype.click = function () {
+    if (this.hasAttribute('download')) window.__handedOver = performance.now();
+    return click.apply(this, arguments);
+  };
+}
+
+async function newPage(browser, downloads) {
+  const page = await browser.newPage();
+  await page.emulate({viewport: phone, userAgent: 'Mozilla/5.0 (Linux; Android 14) Mobile'});
+  if (downloads) {
+    const session = await page.createCDPSession();
+    await session.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
+  }
+  return page;
+}
+
+async function main() {
+  if (!existsSync(path.join(siteDir, 'index.html'))) throw new Error(`no site at ${siteDir}: build the web preset`);
+  const puppeteer = require('puppeteer-core');
+
+  // --- size: what a first visit fetches besides the assets and scenes.
+  const parts = ['index.html', 'addon-app.js', 'addon-app.wasm', 'fonts/DejaVuSans.ttf'];
+  let raw = 0, packed = 0;
+  for (const part of parts) {
+    const bytes = readFileSync(path.join(siteDir, part));
+    raw += bytes.length;
+    packed += gzipSync(bytes, {level: 9}).length;
+  }
+  report('site without assets (wasm + js + html + font)', `${(packed / 1024).toFixed(0)} KB gzip, ` +
+    `${(raw / 1024).toFixed(0)} KB raw`);
+
+  // A copy of the site whose first pack is 10 MB.
+  const work = path.join(tmpdir(), `addon-web-bench-${process.pid}`);
+  const site = path.join(work, 'site');
+  const downloads = path.join(work, 'downloads');
+  cpSync(siteDir, site, {recursive: true});
+  mkdirSync(downloads, {recursive: true});
+  // Zero keeps the shipped pack: what the app's own steps take apart from the copying.
+  const packMb = Number(option('pack-mb', '10'));
+  if (packMb > 0) writeFileSync(path.join(site, 'assets', pack), randomBytes(packMb * 1024 * 1024));
+  const packSize = statSync(path.join(site, 'assets', pack)).size;
+
+  const server = await serve(site, 0);
+  const origin = `http://127.0.0.1:${server.address().port}/`;
+  const args = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
+    `--user-data-dir=${path.join(work, 'profile')}`];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  const browser = await puppeteer.launch({executablePath: chromium, headless: true, args});
+  try {
+    // --- the first frame, warm: the site visited once already.
+    const page = await newPage(browser, downloads);
+    await page.evaluateOnNewDocument(watchFirstFrame);
+    await page.evaluateOnNewDocument(watchDownloads);
+    await page.goto(origin, {waitUntil: 'load'});
+    await page.waitForFunction(() => window.__firstFrame !== undefined, {timeout: 30000});
+    const firsts = [];
+    for (let round = 0; round < 5; round += 1) {
+      await page.goto(origin, {waitUntil: 'load'});
+      await page.waitForFunction(() => window.__firstFrame !== undefined, {timeout: 30000});
+      firsts.push(await page.evaluate(() => window.__firstFrame));
+    }
+    firsts.sort((a, b) => a - b);
+    report('first frame after navigation, warm (median of 5)', `${firsts[2].toFixed(0)} ms`, 'under 1000 ms');
+
+    // --- the main screen, on real time once its start-up is over.
+    await page.goto(`${origin}?scene=2&ads=instant`, {waitUntil: 'load'});
+    await waitForState(page, (s) => s.scene === 2 && s.time > 17, 30);
+    const rating = await state(page);
+    if (rating.buttons['main/rate/panel/x']) {
+      await tapButton(page, 'main/rate/panel/x');
+      await waitForState(page, (x) => !x.buttons['main/rate/panel/x'], 5);
+    }
+    await sleep(1000);
+    const before = await state(page);
+    await sleep(5000);
+    const after = await state(page);
+    const frames = after.frames - before.frames;
+    report('page work per frame on the main screen (logic + layout + canvas calls)',
+      `${((after.frameMsTotal - before.frameMsTotal) / Math.max(1, frames)).toFixed(3)} ms mean over ${frames} frames`,
+      'under 2 ms');
+    report('canvas draws in 5 s of an idle main screen', `${after.drawn - before.drawn}`, '0');
+
+    // --- the 10 MB pack: from the export screen's open button to the whole download.
+    await tapButton(page, 'main/s2/cards/mod1');
+    await waitForState(page, (x) => x.buttons['main/s3/install'], 5);
+    await tapButton(page, 'main/s3/install');
+    await waitForState(page, (x) => x.buttons['main/s10/watch'], 5);
+    await tapButton(page, 'main/s10/watch');
+    // The progress bar starts filling once the rewarded video is over and its notice shows.
+    await waitForState(page, (x) => x.shown.includes('main/toast'), 60);
+    const progress = await waitForState(page, (x) => x.shown.includes('main/s7'), 10);
+    await waitForState(page, (x) => x.time >= progress.time + 5.5, 15);
+    await tapButton(page, 'main/s7/button');
+    await waitForState(page, (x) => x.buttons['main/s8/open'], 10);
+    const file = path.join(downloads, pack);
+    const tapped = await page.evaluate(() => {
+      window.__handedOver = undefined;
+      return performance.now();
+    });
+    const started = Date.now();
+    await tapButton(page, 'main/s8/open');
+    while (!(existsSync(file) && statSync(file).size === packSize)) {
+      if (Date.now() - started > 20000) throw new Error('the pack was not handed over in 20 s');
+      await sleep(5);
+    }
+    const landed = Date.now() - started;
+    const handedOver = await page.evaluate(() => window.__handedOver);
+    report(`${(packSize / 1048576).toFixed(1)} MB pack exported to the data folder and handed over as a download`,
+      `${(handedOver - tapped).toFixed(0)} ms tap to hand-over in the page`, 'under 500 ms');
+    report('  ... and until the whole file is in the downloads folder', `${landed} ms`);
+  } finally {
+    await browser.close();
+    await new Promise((resolve) => {
+      server.close(resolve);
+      server.closeAllConnections();
+    });
+    rmSync(work, {recursive: true, force: true});
+  }
+}
+
+await main();
