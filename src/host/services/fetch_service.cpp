@@ -1,5 +1,7 @@
 #include "host/services/fetch_service.h"
 
+#include "host/services/fetch_address.h"
+
 #include "platform/result.h"
 
 #include <curl/curl.h>
@@ -23,7 +25,7 @@ namespace host {
 
 namespace detail {
 
-enum class Source { file, web, unsupported };
+using Source = FetchSource;
 
 // The bytes of one body in a mapping of their own: an asset file mapped
 // read-only, or anonymous memory a web body is written into. A body whose
@@ -184,11 +186,6 @@ void fail_connection(FetchState& s, const std::string& cause)
 {
     s.connection_error = true;
     s.error_text = "Cannot fetch " + s.address + ": " + cause;
-}
-
-std::string too_large(std::string_view what, std::uint64_t size, std::uint64_t limit)
-{
-    return std::string(what) + std::to_string(size) + " bytes is too large (limit " + std::to_string(limit) + " bytes)";
 }
 
 std::string cannot_hold(std::string_view size, const std::string& cause)
@@ -553,21 +550,6 @@ private:
     bool m_started = false;
 };
 
-bool starts_with(std::string_view text, std::string_view prefix)
-{
-    return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
-}
-
-bool starts_with_ignoring_case(std::string_view text, std::string_view prefix)
-{
-    if (text.size() < prefix.size())
-        return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i])
-            return false;
-    return true;
-}
-
 } // namespace
 
 FetchService::FetchService(FetchOptions options) : m_options(std::move(options)), m_core(std::make_shared<FetchCore>())
@@ -597,15 +579,12 @@ platform::FetchHandle FetchService::create_get(std::string address)
 {
     auto state = std::make_shared<FetchState>();
     const std::string& assets = m_options.asset_folder;
-    if (starts_with_ignoring_case(address, "http://") || starts_with_ignoring_case(address, "https://")) {
-        state->source = Source::web;
-        // Once per process, on the first web address rather than at start:
-        // a run that fetches none never sets up TLS. Here on the main thread,
-        // before the request reaches a worker, so before any other curl call.
+    state->source = classify_address(address, assets);
+    // Once per process, on the first web address rather than at start: a
+    // run that fetches none never sets up TLS. Here on the main thread,
+    // before the request reaches a worker, so before any other curl call.
+    if (state->source == Source::web)
         std::call_once(g_curl_once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    } else if (!assets.empty() && starts_with(address, assets) &&
-               (assets.back() == '/' || (address.size() > assets.size() && address[assets.size()] == '/')))
-        state->source = Source::file;
     state->address = std::move(address);
     state->connect_timeout = m_options.connect_timeout;
     state->max_download = m_options.max_download;

@@ -5,6 +5,7 @@
 // mark the fetch finished, so completion is still seen at a frame boundary,
 // in deliver(). The texts are those of the desktop's fetch, so a missing
 // asset logs the same line on both.
+#include "host/services/fetch_address.h"
 #include "host/services/fetch_service.h"
 
 #include <emscripten/emscripten.h>
@@ -19,7 +20,7 @@ namespace host {
 
 namespace detail {
 
-enum class Source { file, web, unsupported };
+using Source = FetchSource;
 
 struct FetchState {
     std::string address;
@@ -78,11 +79,6 @@ void fail_connection(FetchState& s, const std::string& cause)
 {
     s.connection_error = true;
     s.error_text = "Cannot fetch " + s.address + ": " + cause;
-}
-
-std::string too_large(std::string_view what, std::uint64_t size, std::uint64_t limit)
-{
-    return std::string(what) + std::to_string(size) + " bytes is too large (limit " + std::to_string(limit) + " bytes)";
 }
 
 // The cause a failed asset request is named by: what opening the file would
@@ -149,21 +145,6 @@ void on_progress(emscripten_fetch_t* fetch)
         return;
     finish(s);
     addon_abort_fetch(fetch->id);
-}
-
-bool starts_with(std::string_view text, std::string_view prefix)
-{
-    return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
-}
-
-bool starts_with_ignoring_case(std::string_view text, std::string_view prefix)
-{
-    if (text.size() < prefix.size())
-        return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i])
-            return false;
-    return true;
 }
 
 // As encodeURIComponent does, segment by segment: the site's service worker
@@ -272,14 +253,11 @@ platform::FetchHandle FetchService::create_get(std::string address)
 {
     auto state = std::make_unique<FetchState>();
     const std::string& assets = m_options.asset_folder;
-    if (starts_with_ignoring_case(address, "http://") || starts_with_ignoring_case(address, "https://")) {
-        state->source = Source::web;
+    state->source = classify_address(address, assets);
+    if (state->source == Source::web)
         state->url = address;
-    } else if (!assets.empty() && starts_with(address, assets) &&
-               (assets.back() == '/' || (address.size() > assets.size() && address[assets.size()] == '/'))) {
-        state->source = Source::file;
+    else if (state->source == Source::file)
         state->url = encode_path(address);
-    }
     state->address = std::move(address);
     state->max_download = m_options.max_download;
     ++m_core->counters.created;
