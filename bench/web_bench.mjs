@@ -12,6 +12,7 @@ import {tmpdir} from 'node:os';
 import path from 'node:path';
 import {fileURLToPath} from 'node:url';
 import {gzipSync} from 'node:zlib';
+import {state, tapButton, waitForState as waitUntil} from '../web/page_helpers.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const require = createRequire(path.join(here, '..', 'web', 'package.json'));
@@ -32,29 +33,13 @@ function report(what, figure, target) {
   console.log(`${what}: ${figure}${target ? ` (target ${target})` : ''}`);
 }
 
-const state = (page) => page.evaluate(() => (window.addonApp ? window.addonApp.state() : null));
 
 async function waitForState(page, ready, seconds) {
-  const until = Date.now() + seconds * 1000;
-  for (;;) {
-    const last = await state(page).catch(() => null);
-    if (last && ready(last)) return last;
-    if (Date.now() > until) throw new Error(`waited ${seconds} s in vain; last state ${JSON.stringify(last)}`);
-    await sleep(20);
-  }
+  const waited = await waitUntil(page, ready, seconds, 20);
+  if (!waited.ok) throw new Error(`waited ${seconds} s in vain; last state ${JSON.stringify(waited.state)}`);
+  return waited.state;
 }
 
-async function tapButton(page, buttonPath) {
-  const s = await state(page);
-  const rect = s && s.buttons[buttonPath];
-  if (!rect) throw new Error(`no shown button ${buttonPath} (scene ${s && s.scene})`);
-  const box = await page.$eval('#app', (canvas) => {
-    const r = canvas.getBoundingClientRect();
-    return {left: r.left, top: r.top, width: r.width, height: r.height};
-  });
-  await page.touchscreen.tap(box.left + ((rect[0] + rect[2] / 2) / 1080) * box.width,
-    box.top + ((rect[1] + rect[3] / 2) / 1920) * box.height);
-}
 
 // When the first frame was drawn, in ms since the navigation started: looked
 // for on every animation frame, before the page's own scripts run.

@@ -11,7 +11,11 @@ import {createRequire} from 'node:module';
 import {tmpdir} from 'node:os';
 import path from 'node:path';
 import {fileURLToPath} from 'node:url';
+import {state, stopServer as stop, tapButton, waitForState as waitFor} from './page_helpers.mjs';
 import {serve} from './serve.mjs';
+
+// Every 50 ms: the banner's moment is judged within a few frames.
+const waitForState = (page, ready, seconds) => waitFor(page, ready, seconds, 50);
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const require = createRequire(import.meta.url);
@@ -35,25 +39,8 @@ function check(what, ok, detail = '') {
   return ok;
 }
 
-function stop(server) {
-  return new Promise((resolve) => {
-    server.close(resolve);
-    server.closeAllConnections();
-  });
-}
 
-const state = (page) => page.evaluate(() => (window.addonApp ? window.addonApp.state() : null));
 
-async function waitForState(page, ready, seconds) {
-  const until = Date.now() + seconds * 1000;
-  let last = null;
-  for (;;) {
-    last = await state(page).catch(() => null);
-    if (last && ready(last)) return {ok: true, state: last};
-    if (Date.now() > until) return {ok: false, state: last};
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
-}
 
 async function openPage(browser, url, {beforeScripts} = {}) {
   const page = await browser.newPage();
@@ -67,18 +54,6 @@ async function openPage(browser, url, {beforeScripts} = {}) {
   return page;
 }
 
-// A finger's tap on the centre of the button, from where the app says it is.
-async function tapButton(page, buttonPath) {
-  const s = await state(page);
-  const rect = s && s.buttons[buttonPath];
-  if (!rect) throw new Error(`no shown button ${buttonPath} (scene ${s && s.scene})`);
-  const box = await page.$eval('#app', (canvas) => {
-    const r = canvas.getBoundingClientRect();
-    return {left: r.left, top: r.top, width: r.width, height: r.height};
-  });
-  await page.touchscreen.tap(box.left + ((rect[0] + rect[2] / 2) / 1080) * box.width,
-    box.top + ((rect[1] + rect[3] / 2) / 1920) * box.height);
-}
 
 // From the main screen to the rewarded video's end, where the skin it
 // rewards is saved to the gallery and the saved notice shows: whether it did.

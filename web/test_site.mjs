@@ -16,6 +16,7 @@ import {createRequire} from 'node:module';
 import {tmpdir} from 'node:os';
 import path from 'node:path';
 import {fileURLToPath} from 'node:url';
+import {state, stopServer as stop, tapButton, waitForState} from './page_helpers.mjs';
 import {serve} from './serve.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -46,13 +47,6 @@ function check(what, ok, detail = '') {
   return ok;
 }
 
-// The browser keeps its connections open: they are cut, or closing waits for them.
-function stop(server) {
-  return new Promise((resolve) => {
-    server.close(resolve);
-    server.closeAllConnections();
-  });
-}
 
 async function loadPuppeteer() {
   try {
@@ -62,33 +56,8 @@ async function loadPuppeteer() {
   }
 }
 
-const state = (page) => page.evaluate(() => (window.addonApp ? window.addonApp.state() : null));
 
-// Polls the app's state until `ready` holds; the last state either way.
-async function waitForState(page, ready, seconds) {
-  const until = Date.now() + seconds * 1000;
-  let last = null;
-  for (;;) {
-    last = await state(page).catch(() => null);
-    if (last && ready(last)) return {ok: true, state: last};
-    if (Date.now() > until) return {ok: false, state: last};
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
-}
 
-// A finger's tap on the centre of the button, from where the app says it is.
-async function tapButton(page, buttonPath) {
-  const s = await state(page);
-  const rect = s && s.buttons[buttonPath];
-  if (!rect) throw new Error(`no shown button ${buttonPath} (scene ${s && s.scene})`);
-  const box = await page.$eval('#app', (canvas) => {
-    const r = canvas.getBoundingClientRect();
-    return {left: r.left, top: r.top, width: r.width, height: r.height};
-  });
-  const x = box.left + ((rect[0] + rect[2] / 2) / 1080) * box.width;
-  const y = box.top + ((rect[1] + rect[3] / 2) / 1920) * box.height;
-  await page.touchscreen.tap(x, y);
-}
 
 // How much of the canvas is drawn: the share of pixels that are not black,
 // and how many different colours a coarse sample holds.
