@@ -1,23 +1,15 @@
 // libcurl, loaded on the first web transfer rather than with the program:
 // the library and the thirty-odd libraries it pulls in (two TLS stacks among
 // them) cost several milliseconds at every start, and most runs of `play`
-// and `check` never fetch from the web. These definitions stand in for the
-// entry points the fetch service calls and pass each call on to the library
-// once it is loaded. They stay inside the program (hidden), so that neither
-// libcurl itself nor a module the program loads ever binds to them.
-//
-// Without the library every transfer fails to start, and the first use says
-// why in one error line.
-#define CURL_DISABLE_TYPECHECK
-#pragma GCC visibility push(hidden)
-#include <curl/curl.h>
-#pragma GCC visibility pop
+// and `check` never fetch from the web. Only curl.h's types and constants
+// are used at build time; every call goes through a pointer looked up in
+// the loaded library.
+#include "host/services/curl_library.h"
 
 #include "platform/log.h"
 
 #include <dlfcn.h>
 
-#include <cstdarg>
 #include <mutex>
 #include <string>
 
@@ -89,92 +81,81 @@ const CurlLibrary& library() { return CurlLibrary::get(); }
 
 } // namespace
 
-// Parenthesised names: curl.h may define macros of the same names. The
-// signatures are curl.h's own, an enum before the `...` included: clang warns
-// of va_start after a parameter that is promoted, which an int-sized enum is
-// not in any ABI the library is built for.
-#if defined(__clang__)
-#pragma clang diagnostic ignored "-Wvarargs"
-#endif
+namespace host::curl {
 
-CURLcode(curl_global_init)(long flags)
+bool global_init()
 {
     const auto& lib = library();
     if (!lib.loaded()) {
         platform::log_error("web fetches are off: " + lib.error());
-        return CURLE_FAILED_INIT;
+        return false;
     }
-    return lib.global_init(flags);
+    return lib.global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
 }
 
-CURL*(curl_easy_init)() { return library().loaded() ? library().easy_init() : nullptr; }
+CURL* easy_init() { return library().loaded() ? library().easy_init() : nullptr; }
 
-void(curl_easy_cleanup)(CURL* curl)
+void easy_cleanup(CURL* curl)
 {
     if (curl && library().loaded())
         library().easy_cleanup(curl);
 }
 
-// An option's number says the type of its one argument (curl.h's
-// CURLOPTTYPE_ ranges): it is taken as that type and passed on as it came.
-CURLcode(curl_easy_setopt)(CURL* curl, CURLoption option, ...)
-{
-    if (!library().loaded())
-        return CURLE_FAILED_INIT;
-    va_list args;
-    va_start(args, option);
-    CURLcode rc = CURLE_OK;
-    // curl_off_t is a long on this platform, not on every one: the branches
-    // only look alike here.
-    if (option < CURLOPTTYPE_OBJECTPOINT)
-        // NOLINTNEXTLINE(bugprone-branch-clone)
-        rc = library().easy_setopt(curl, option, va_arg(args, long));
-    else if (option >= CURLOPTTYPE_FUNCTIONPOINT && option < CURLOPTTYPE_OFF_T)
-        rc = library().easy_setopt(curl, option, va_arg(args, void (*)()));
-    else if (option >= CURLOPTTYPE_OFF_T && option < CURLOPTTYPE_BLOB)
-        rc = library().easy_setopt(curl, option, va_arg(args, curl_off_t));
-    else // an object, a string, a list, a blob: a pointer
-        rc = library().easy_setopt(curl, option, va_arg(args, void*));
-    va_end(args);
-    return rc;
-}
+CURLcode easy_perform(CURL* curl) { return library().loaded() ? library().easy_perform(curl) : CURLE_FAILED_INIT; }
 
-// Every piece of information is written through the one pointer given.
-CURLcode(curl_easy_getinfo)(CURL* curl, CURLINFO info, ...)
-{
-    if (!library().loaded())
-        return CURLE_FAILED_INIT;
-    va_list args;
-    va_start(args, info);
-    void* out = va_arg(args, void*);
-    va_end(args);
-    return library().easy_getinfo(curl, info, out);
-}
-
-CURLcode(curl_easy_perform)(CURL* curl)
-{
-    return library().loaded() ? library().easy_perform(curl) : CURLE_FAILED_INIT;
-}
-
-const char*(curl_easy_strerror)(CURLcode code)
+const char* easy_strerror(CURLcode code)
 {
     return library().loaded() ? library().easy_strerror(code) : library().error().c_str();
 }
 
-CURLU*(curl_url)() { return library().loaded() ? library().url() : nullptr; }
+// The library reads the one argument after the option at the type the
+// option's range names; each is passed at exactly that type.
+CURLcode set_long(CURL* curl, CURLoption option, long value)
+{
+    return library().loaded() ? library().easy_setopt(curl, option, value) : CURLE_FAILED_INIT;
+}
 
-void(curl_url_cleanup)(CURLU* url)
+CURLcode set_pointer(CURL* curl, CURLoption option, const void* value)
+{
+    return library().loaded() ? library().easy_setopt(curl, option, const_cast<void*>(value)) : CURLE_FAILED_INIT;
+}
+
+CURLcode set_callback(CURL* curl, CURLoption option, DataCallback callback)
+{
+    return library().loaded() ? library().easy_setopt(curl, option, callback) : CURLE_FAILED_INIT;
+}
+
+CURLcode set_callback(CURL* curl, CURLoption option, ProgressCallback callback)
+{
+    return library().loaded() ? library().easy_setopt(curl, option, callback) : CURLE_FAILED_INIT;
+}
+
+CURLcode get_long(CURL* curl, CURLINFO info, long& out)
+{
+    return library().loaded() ? library().easy_getinfo(curl, info, &out) : CURLE_FAILED_INIT;
+}
+
+CURLcode get_off(CURL* curl, CURLINFO info, curl_off_t& out)
+{
+    return library().loaded() ? library().easy_getinfo(curl, info, &out) : CURLE_FAILED_INIT;
+}
+
+CURLU* url() { return library().loaded() ? library().url() : nullptr; }
+
+void url_cleanup(CURLU* url)
 {
     if (url && library().loaded())
         library().url_cleanup(url);
 }
 
-CURLUcode(curl_url_set)(CURLU* url, CURLUPart part, const char* content, unsigned int flags)
+CURLUcode url_set(CURLU* url, CURLUPart part, const char* content, unsigned int flags)
 {
     return library().loaded() ? library().url_set(url, part, content, flags) : CURLUE_OUT_OF_MEMORY;
 }
 
-const char*(curl_url_strerror)(CURLUcode code)
+const char* url_strerror(CURLUcode code)
 {
     return library().loaded() ? library().url_strerror(code) : library().error().c_str();
 }
+
+} // namespace host::curl

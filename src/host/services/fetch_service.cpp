@@ -1,10 +1,9 @@
 #include "host/services/fetch_service.h"
 
+#include "host/services/curl_library.h"
 #include "host/services/fetch_address.h"
 
 #include "platform/result.h"
-
-#include <curl/curl.h>
 
 #include <algorithm>
 #include <atomic>
@@ -276,7 +275,7 @@ struct CurlTransfer {
 curl_off_t announced_length(CURL* curl)
 {
     curl_off_t length = -1;
-    if (curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK)
+    if (curl::get_off(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, length) != CURLE_OK)
         return -1;
     return length;
 }
@@ -311,7 +310,7 @@ size_t on_header(char* data, size_t size, size_t count, void* user)
             return n;
         auto& t = *static_cast<CurlTransfer*>(user);
         long status = 0;
-        curl_easy_getinfo(t.curl, CURLINFO_RESPONSE_CODE, &status);
+        curl::get_long(t.curl, CURLINFO_RESPONSE_CODE, status);
         // Interim answers and redirects do not carry the body that is kept;
         // a redirect that is not followed is caught when its body starts.
         if (status < 200 || (status >= 300 && status < 400))
@@ -367,46 +366,46 @@ int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 
 void read_web(FetchState& s)
 {
-    CURL* curl = curl_easy_init();
-    CURLU* url = curl_url();
+    CURL* curl = curl::easy_init();
+    CURLU* url = curl::url();
     if (!curl || !url) {
-        curl_easy_cleanup(curl);
-        curl_url_cleanup(url);
+        curl::easy_cleanup(curl);
+        curl::url_cleanup(url);
         fail_connection(s, "cannot start a transfer");
         return;
     }
     // The address is used unchanged; blanks are allowed rather than refused.
-    CURLUcode urc = curl_url_set(url, CURLUPART_URL, s.address.c_str(), CURLU_ALLOW_SPACE);
+    CURLUcode urc = curl::url_set(url, CURLUPART_URL, s.address.c_str(), CURLU_ALLOW_SPACE);
     if (urc != CURLUE_OK) {
-        curl_easy_cleanup(curl);
-        curl_url_cleanup(url);
-        fail_connection(s, std::string("malformed address (") + curl_url_strerror(urc) + ")");
+        curl::easy_cleanup(curl);
+        curl::url_cleanup(url);
+        fail_connection(s, std::string("malformed address (") + curl::url_strerror(urc) + ")");
         return;
     }
     CurlTransfer transfer{&s, curl, {}, false};
     char error_buffer[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(curl, CURLOPT_CURLU, url);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(s.connect_timeout.count()));
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, "addon-catalogue");
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, on_progress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error_buffer);
+    curl::set_pointer(curl, CURLOPT_CURLU, url);
+    curl::set_long(curl, CURLOPT_NOSIGNAL, 1L);
+    curl::set_pointer(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl::set_pointer(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl::set_long(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl::set_long(curl, CURLOPT_MAXREDIRS, 10L);
+    curl::set_long(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(s.connect_timeout.count()));
+    curl::set_pointer(curl, CURLOPT_USERAGENT, "addon-catalogue");
+    curl::set_callback(curl, CURLOPT_HEADERFUNCTION, on_header);
+    curl::set_pointer(curl, CURLOPT_HEADERDATA, &transfer);
+    curl::set_callback(curl, CURLOPT_WRITEFUNCTION, on_body);
+    curl::set_pointer(curl, CURLOPT_WRITEDATA, &transfer);
+    curl::set_long(curl, CURLOPT_NOPROGRESS, 0L);
+    curl::set_callback(curl, CURLOPT_XFERINFOFUNCTION, on_progress);
+    curl::set_pointer(curl, CURLOPT_XFERINFODATA, &transfer);
+    curl::set_pointer(curl, CURLOPT_ERRORBUFFER, error_buffer);
 
-    CURLcode rc = curl_easy_perform(curl);
+    CURLcode rc = curl::easy_perform(curl);
     long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    curl_easy_cleanup(curl);
-    curl_url_cleanup(url);
+    curl::get_long(curl, CURLINFO_RESPONSE_CODE, status);
+    curl::easy_cleanup(curl);
+    curl::url_cleanup(url);
 
     if (s.abandoned.load())
         return;
@@ -415,7 +414,7 @@ void read_web(FetchState& s)
         if (!transfer.refusal.empty())
             fail_connection(s, transfer.refusal);
         else
-            fail_connection(s, error_buffer[0] ? std::string(error_buffer) : std::string(curl_easy_strerror(rc)));
+            fail_connection(s, error_buffer[0] ? std::string(error_buffer) : std::string(curl::easy_strerror(rc)));
         return;
     }
     if (status >= 400) {
@@ -584,7 +583,7 @@ platform::FetchHandle FetchService::create_get(std::string address)
     // run that fetches none never sets up TLS. Here on the main thread,
     // before the request reaches a worker, so before any other curl call.
     if (state->source == Source::web)
-        std::call_once(g_curl_once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+        std::call_once(g_curl_once, [] { curl::global_init(); });
     state->address = std::move(address);
     state->connect_timeout = m_options.connect_timeout;
     state->max_download = m_options.max_download;
