@@ -1,5 +1,6 @@
 #include "host/services/file_store.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -40,16 +41,23 @@ platform::Status write_file_atomically(const std::string& path, std::span<const 
         return errno_text(error);
     };
 
-    // One write() of the whole body in the common case, as the export
-    // promises; loop only for short writes. A write past RLIMIT_FSIZE (with
-    // SIGXFSZ ignored) or a full disk ends in a short write, then an error.
-    // (Writing in 256 KB pieces makes a warm 256 MB copy's tail shorter on
-    // a virtual machine whose free memory the host takes back, but the body
-    // is one buffer and goes out in one call: see export_bench.)
+    // The whole body is one buffer, handed over in this one call, and the
+    // file appears whole at the rename; the kernel is fed that buffer 256 KB
+    // at a time. One write() of a large body makes the kernel cache the new
+    // file in 2 MB blocks, and taking 2 MB blocks of free memory had a long
+    // tail here (a warm 256 MB export: p90 10x dd's, against 1x in pieces;
+    // see export_bench). A short write (past RLIMIT_FSIZE with SIGXFSZ
+    // ignored, a full disk) ends in an error on the next piece.
+#ifdef __EMSCRIPTEN__
+    // The browser's in-memory files grow by an eighth per write: one write.
+    const std::size_t piece = std::max<std::size_t>(bytes.size(), 1);
+#else
+    constexpr std::size_t piece = 256 * 1024;
+#endif
     const std::byte* at = bytes.data();
     std::size_t left = bytes.size();
     while (left > 0) {
-        ssize_t n = ::write(fd, at, left);
+        ssize_t n = ::write(fd, at, std::min(left, piece));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
