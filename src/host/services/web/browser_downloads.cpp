@@ -2,20 +2,31 @@
 
 #include <emscripten/emscripten.h>
 
-#include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
-#include <vector>
 
 namespace host::web {
 namespace {
 
 // The link is clicked at once; its object address is let go a little later,
-// once the browser has taken the bytes.
+// once the browser has taken the bytes. With a path, the file's bytes go
+// from the file system straight into the blob: read through the program's
+// streams they would cost a call out of the program per byte (seconds for a
+// pack of some megabytes), and a copy in the program's heap would grow it
+// for good. 0, or why the file could not be read (an errno, or -1).
 // clang-format off
-EM_JS(void, addon_offer_download, (const void* bytes, size_t size, const char* name, const char* type), {
-    const blob = new Blob([HEAPU8.slice(bytes, bytes + size)], {type: UTF8ToString(type)});
+EM_JS(int, addon_offer_download, (const void* bytes, size_t size, const char* path, const char* name,
+                                  const char* type), {
+    let data;
+    if (path) {
+        try {
+            data = FS.readFile(UTF8ToString(path));
+        } catch (error) {
+            return error && error.errno > 0 ? error.errno : -1;
+        }
+    } else {
+        data = HEAPU8.slice(bytes, bytes + size);
+    }
+    const blob = new Blob([data], {type: UTF8ToString(type)});
     const link = document.createElement('a');
     link.href = URL.createObjectURL(blob);
     link.download = UTF8ToString(name);
@@ -25,6 +36,7 @@ EM_JS(void, addon_offer_download, (const void* bytes, size_t size, const char* n
     link.click();
     link.remove();
     setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+    return 0;
 });
 // clang-format on
 
@@ -47,18 +59,17 @@ std::string_view download_type(std::string_view file_name)
 void offer_download(std::span<const std::byte> bytes, std::string_view name, std::string_view type)
 {
     const std::string name_text(name), type_text(type);
-    addon_offer_download(bytes.data(), bytes.size(), name_text.c_str(), type_text.c_str());
+    addon_offer_download(bytes.data(), bytes.size(), nullptr, name_text.c_str(), type_text.c_str());
 }
 
 platform::Status offer_file_download(const std::string& path, std::string_view name)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return platform::error("cannot read " + path + ": " + std::strerror(errno));
-    std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad())
+    const std::string name_text(name), type_text(download_type(name));
+    const int failure = addon_offer_download(nullptr, 0, path.c_str(), name_text.c_str(), type_text.c_str());
+    if (failure > 0)
+        return platform::error("cannot read " + path + ": " + std::strerror(failure));
+    if (failure != 0)
         return platform::error("cannot read " + path);
-    offer_download(std::as_bytes(std::span(bytes)), name, download_type(name));
     return {};
 }
 
