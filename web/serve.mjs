@@ -51,10 +51,14 @@ async function fileFor(root, requestPath) {
 
 // `hidden`: paths below the site (as in "assets/x.png") answered 404 as if
 // they were not there, for tests of a site with a file missing.
+// `replaced`: paths below the site answered with other contents, for tests
+// of a site with a file broken.
 // `host`: the address to listen on; the loopback unless a caller asks for more.
-export function serve(siteDir, port = 0, {hidden = [], host = '127.0.0.1'} = {}) {
+export function serve(siteDir, port = 0, {hidden = [], replaced = {}, host = '127.0.0.1'} = {}) {
   const root = path.resolve(siteDir);
   const hiddenFiles = new Set(hidden.map((name) => path.resolve(root, name)));
+  const replacedFiles = new Map(
+    Object.entries(replaced).map(([name, body]) => [path.resolve(root, name), Buffer.from(body)]));
   const server = http.createServer(async (request, response) => {
     if (request.method !== 'GET' && request.method !== 'HEAD') {
       response.writeHead(405, {Allow: 'GET, HEAD'}).end();
@@ -65,9 +69,10 @@ export function serve(siteDir, port = 0, {hidden = [], host = '127.0.0.1'} = {})
       response.writeHead(404, {'Content-Type': 'text/plain; charset=utf-8'}).end('Not found\n');
       return;
     }
+    const body = replacedFiles.get(found.file);
     response.writeHead(200, {
       'Content-Type': types[path.extname(found.file).toLowerCase()] || 'application/octet-stream',
-      'Content-Length': found.size,
+      'Content-Length': body ? body.length : found.size,
       // Always asked again, so that a rebuilt site (and its service worker) is seen at once.
       'Cache-Control': 'no-cache',
     });
@@ -75,7 +80,8 @@ export function serve(siteDir, port = 0, {hidden = [], host = '127.0.0.1'} = {})
       response.end();
       return;
     }
-    createReadStream(found.file).pipe(response);
+    if (body) response.end(body);
+    else createReadStream(found.file).pipe(response);
   });
   return new Promise((resolve, reject) => {
     server.once('error', reject);

@@ -37,6 +37,41 @@ Module.addonPage = (function () {
     return path.split('/').map(encodeURIComponent).join('/');
   };
 
+  // This emscripten's IDBFS loses a write that IndexedDB refuses: its error
+  // handlers pass an undefined error on, and it has no abort handler, so a
+  // sync that a full or refusing store aborts never calls back (and every
+  // later save would wait behind it), while a sync whose request failed
+  // without an abort calls back as if it had succeeded. The page hears the
+  // transaction's own error and abort events and calls back once with them.
+  function mendDataStore() {
+    const reconcile = IDBFS.reconcile;
+    IDBFS.reconcile = function (src, dst, callback) {
+      let answered = false;
+      let failure = null;
+      const answer = (error) => {
+        if (answered) return;
+        answered = true;
+        callback(error || failure);
+      };
+      const db = src.type === 'remote' ? src.db : dst.db;
+      db.transaction = function () {
+        const transaction = IDBDatabase.prototype.transaction.apply(this, arguments);
+        transaction.addEventListener('error', (event) => {
+          failure = failure || (event.target && event.target.error) || new Error('the store refused a write');
+        });
+        transaction.addEventListener('abort', () => {
+          answer(transaction.error || failure || new Error('the store refused the write'));
+        });
+        return transaction;
+      };
+      try {
+        return reconcile.call(this, src, dst, answer);
+      } finally {
+        delete db.transaction;
+      }
+    };
+  }
+
   function syncDataFolder(populate) {
     return new Promise((resolve, reject) => FS.syncfs(populate, (error) => (error ? reject(error) : resolve())));
   }
@@ -78,6 +113,7 @@ Module.addonPage = (function () {
   }
 
   async function mountDataFolder() {
+    mendDataStore();
     FS.mkdir('/data');
     FS.mount(IDBFS, {}, '/data');
     try {
@@ -379,19 +415,26 @@ Module.addonPage = (function () {
   // 1: the browser's share sheet took it; 0: it went to the clipboard; 2:
   // neither is there (not a secure context), so nothing may claim it was copied.
   page.share = function (text) {
-    const toClipboard = () => {
-      if (navigator.clipboard && navigator.clipboard.writeText)
-        navigator.clipboard.writeText(text).catch((error) => console.error('addon-app: copying failed: ' + error));
+    // One line for a refusal, however many ways were tried.
+    const toClipboard = (refused) => {
+      const prefix = refused ? 'sharing was refused (' + refused + ') ' : '';
+      if (!navigator.clipboard || !navigator.clipboard.writeText) {
+        if (refused) console.error('addon-app: ' + prefix + 'and there is no clipboard');
+        return;
+      }
+      navigator.clipboard.writeText(text).then(
+        () => refused && console.error('addon-app: ' + prefix + 'and the link was copied instead'),
+        (error) => console.error('addon-app: ' + prefix + (refused ? 'and copying failed: ' : 'copying failed: ') + error));
     };
     if (navigator.share) {
       navigator.share({text: text}).catch((error) => {
         // Dismissed by the person: nothing more to do.
-        if (!error || error.name !== 'AbortError') toClipboard();
+        if (!error || error.name !== 'AbortError') toClipboard(String(error));
       });
       return 1;
     }
     if (!navigator.clipboard || !navigator.clipboard.writeText) return 2;
-    toClipboard();
+    toClipboard(null);
     return 0;
   };
 

@@ -1,0 +1,233 @@
+// The browser build when things go wrong, in headless Chromium at a phone's
+// size: a corrupt scene file on the site gives the desktop's own line and
+// the app goes on; a data store that refuses a write, and a share sheet that
+// refuses a link, each give one line in the console, and the app goes on.
+//
+//   node web/test_faults.mjs --site build/web/site [--app build/default/addon-app]
+//
+// With --app (the desktop program), the corrupt scene's line is compared
+// with the one the desktop prints for the same file.
+import {spawnSync} from 'node:child_process';
+import {cpSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
+import {createRequire} from 'node:module';
+import {tmpdir} from 'node:os';
+import path from 'node:path';
+import {fileURLToPath} from 'node:url';
+import {state, stopServer, tapButton, waitForState} from './page_helpers.mjs';
+import {serve} from './serve.mjs';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const require = createRequire(import.meta.url);
+
+function option(name, fallback) {
+  const at = process.argv.indexOf('--' + name);
+  return at > 0 && at + 1 < process.argv.length ? process.argv[at + 1] : fallback;
+}
+
+const siteDir = path.resolve(option('site', path.join(here, '..', 'build', 'web', 'site')));
+const app = option('app', '');
+const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
+const phone = {width: 412, height: 915, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true};
+// The main scene cut off in the middle of its first list.
+const corruptScene = '{"root": {"name": "main", "children": [';
+
+let passed = 0;
+let failed = 0;
+function check(what, ok, detail = '') {
+  if (ok) {
+    passed += 1;
+    console.log(`ok: ${what}`);
+  } else {
+    failed += 1;
+    console.log(`FAILED: ${what}${detail ? ' (' + detail + ')' : ''}`);
+  }
+  return ok;
+}
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// What the desktop says of the corrupt main scene, from the file's name on:
+// "main.json: at /: not valid JSON: ...". Null without the desktop program.
+function desktopLine(work) {
+  if (!app || !existsSync(app)) return null;
+  const scenes = path.join(work, 'scenes');
+  cpSync(path.join(siteDir, 'scenes'), scenes, {recursive: true});
+  writeFileSync(path.join(scenes, 'main.json'), corruptScene);
+  const script = path.join(work, 'to_main.play');
+  writeFileSync(script, 'frames 1000\n');
+  const run = spawnSync(app, ['play', script, '--scenes', scenes, '--assets', path.join(siteDir, 'assets')],
+    {encoding: 'utf8'});
+  const line = run.stdout.split('\n').find((l) => l.includes('main.json: at '));
+  return line ? line.slice(line.indexOf('main.json: at ')) : null;
+}
+
+// A phone-sized page whose console lines are kept in `lines`, and whose page
+// errors (an exception nobody caught) in `problems`.
+async function openPage(browser, url, {lines, problems, downloads, before}) {
+  const page = await browser.newPage();
+  if (downloads) {
+    const session = await page.createCDPSession();
+    await session.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
+  }
+  await page.emulate({viewport: phone, userAgent: 'Mozilla/5.0 (Linux; Android 14) Mobile'});
+  page.on('pageerror', (error) => problems.push('page error: ' + error.message));
+  page.on('console', (message) => lines.push(message.text()));
+  if (before) await page.evaluateOnNewDocument(before);
+  await page.goto(url, {waitUntil: 'load'});
+  return page;
+}
+
+async function dismissRating(page) {
+  const s = await state(page);
+  if (s && s.buttons['main/rate/panel/x']) {
+    await tapButton(page, 'main/rate/panel/x');
+    await waitForState(page, (x) => !x.buttons['main/rate/panel/x'], 5);
+  }
+}
+
+// The first add-on, from its card through the video and the progress to the
+// export screen's open button.
+async function install(page) {
+  await dismissRating(page);
+  await tapButton(page, 'main/s2/cards/mod1');
+  await waitForState(page, (x) => x.buttons['main/s3/install'], 5);
+  await tapButton(page, 'main/s3/install');
+  await waitForState(page, (x) => x.buttons['main/s10/watch'], 5);
+  await tapButton(page, 'main/s10/watch');
+  const progress = await waitForState(page, (x) => x.shown.includes('main/s7'), 15);
+  await waitForState(page, (x) => x.time >= progress.state.time + 5.5, 15);
+  await tapButton(page, 'main/s7/button');
+  await waitForState(page, (x) => x.buttons['main/s8/open'], 10);
+  await tapButton(page, 'main/s8/open');
+}
+
+// Every write of a file to IndexedDB is refused: its transaction is aborted
+// as a full store aborts it. The store is still read at start.
+function refuseDataWrites() {
+  const put = IDBObjectStore.prototype.put;
+  IDBObjectStore.prototype.put = function (value, key) {
+    const request = put.call(this, value, key);
+    if (typeof key === 'string' && key.startsWith('/data/files/')) this.transaction.abort();
+    return request;
+  };
+}
+
+// The share sheet refuses, as a browser does without the person's gesture
+// or leave, and so does the clipboard.
+function refuseSharing() {
+  Object.defineProperty(navigator, 'share', {
+    configurable: true,
+    value: () => Promise.reject(new DOMException('Sharing is not allowed here', 'NotAllowedError')),
+  });
+  if (navigator.clipboard) {
+    Object.defineProperty(navigator.clipboard, 'writeText', {
+      configurable: true,
+      value: () => Promise.reject(new DOMException('Copying is not allowed here', 'NotAllowedError')),
+    });
+  }
+}
+
+async function until(ready, ms) {
+  const end = Date.now() + ms;
+  while (!ready() && Date.now() < end) await sleep(100);
+  return ready();
+}
+
+async function main() {
+  if (!existsSync(path.join(siteDir, 'index.html'))) {
+    throw new Error(`no site at ${siteDir}: build the web preset first (./scripts/setup.sh web)`);
+  }
+  let puppeteer;
+  try {
+    puppeteer = require('puppeteer-core');
+  } catch {
+    throw new Error(`puppeteer-core is not installed: run "npm ci" in ${here}`);
+  }
+  const work = mkdtempSync(path.join(tmpdir(), 'addon-web-faults-'));
+  const downloads = path.join(work, 'downloads');
+  mkdirSync(downloads);
+  const args = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
+    `--user-data-dir=${path.join(work, 'profile')}`];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  const browser = await puppeteer.launch({executablePath: chromium, headless: true, args});
+  const servers = [];
+  try {
+    // --- a corrupt scene on the site: the splash scenes run, loading the
+    // main scene logs the desktop's line, and the app stays where it was.
+    const expected = desktopLine(work);
+    const broken = await serve(siteDir, 0, {replaced: {'scenes/main.json': corruptScene}});
+    servers.push(broken);
+    let lines = [], problems = [];
+    let page = await openPage(browser, `http://127.0.0.1:${broken.address().port}/?dt=0.05`, {lines, problems});
+    const later = await waitForState(page, (x) => x.time > 12, 20);
+    const said = lines.filter((l) => l.includes('main.json: at '));
+    check('a corrupt scene gives one line', said.length === 1, lines.join(' | '));
+    if (expected) {
+      check("... the desktop's own line", said.length === 1 && said[0].endsWith(expected),
+        `${said[0]} against ${expected}`);
+    }
+    const s = later.state || {};
+    const frames = s.frames;
+    await sleep(500);
+    const after = await state(page);
+    check('... and the app goes on on the scene it had', s.scene === 1 && after && after.frames > frames,
+      JSON.stringify({scene: s.scene, frames, later: after && after.frames}));
+    check('... with nothing thrown on the page', problems.length === 0, problems.join('; '));
+    await page.close();
+
+    // --- a data store that refuses the export's write: one line, the copy
+    // still handed over from the program's own files, the app goes on.
+    const site = await serve(siteDir, 0);
+    servers.push(site);
+    const origin = `http://127.0.0.1:${site.address().port}/`;
+    lines = [];
+    problems = [];
+    page = await openPage(browser, `${origin}?scene=2&ads=instant&dt=0.05`,
+      {lines, problems, downloads, before: refuseDataWrites});
+    await waitForState(page, (x) => x.shown.includes('main/s2'), 15);
+    await install(page);
+    const refusal = (l) => l.startsWith('addon-app: the data folder could not be saved');
+    await until(() => lines.some(refusal), 5000);
+    await sleep(500);
+    check('a refused store write gives one line', lines.filter(refusal).length === 1,
+      lines.filter((l) => l.startsWith('addon-app')).join(' | ') || 'no such line');
+    const pack = path.join(downloads, '1_Realistic_Torch.mcaddon');
+    await until(() => existsSync(pack), 5000);
+    check('... the pack is still handed over whole',
+      existsSync(pack) && readFileSync(pack).equals(readFileSync(path.join(siteDir, 'assets', '1_Realistic_Torch.mcaddon'))));
+    await tapButton(page, 'main/s8/done');
+    const back = await waitForState(page, (x) => x.buttons['main/s2/more'], 10);
+    check('... and the app goes on', back.ok && problems.length === 0, problems.join('; '));
+    await page.close();
+
+    // --- a refused share: one line, and the app goes on.
+    lines = [];
+    problems = [];
+    page = await openPage(browser, `${origin}?scene=2&ads=instant&dt=0.05`, {lines, problems, before: refuseSharing});
+    await waitForState(page, (x) => x.buttons['main/s2/share'], 15);
+    await dismissRating(page);
+    await tapButton(page, 'main/s2/share');
+    const sharing = (l) => l.startsWith('addon-app: ') && /shar|cop/i.test(l);
+    await until(() => lines.some(sharing), 5000);
+    await sleep(500);
+    check('a refused share gives one line', lines.filter(sharing).length === 1,
+      lines.filter((l) => l.startsWith('addon-app')).join(' | ') || 'no such line');
+    await tapButton(page, 'main/s2/cards/mod1');
+    const went = await waitForState(page, (x) => x.shown.includes('main/s3'), 5);
+    check('... and the app goes on', went.ok && problems.length === 0, problems.join('; '));
+    await page.close();
+  } finally {
+    await browser.close();
+    for (const server of servers) await stopServer(server);
+    rmSync(work, {recursive: true, force: true});
+  }
+}
+
+try {
+  await main();
+} catch (error) {
+  failed += 1;
+  console.log(`FAILED: ${error.message}`);
+}
+console.log(`${passed} passed, ${failed} failed`);
+process.exit(failed === 0 ? 0 : 1);
