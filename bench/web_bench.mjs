@@ -6,26 +6,16 @@
 //
 //   node bench/web_bench.mjs [--site build/web/site] [--pack-mb 10]
 import {cpSync, existsSync, mkdirSync, readFileSync, rmSync, statSync, writeFileSync} from 'node:fs';
-import {createRequire} from 'node:module';
 import {randomBytes} from 'node:crypto';
 import {tmpdir} from 'node:os';
 import path from 'node:path';
-import {fileURLToPath} from 'node:url';
 import {gzipSync} from 'node:zlib';
-import {state, tapButton, waitForState as waitUntil} from '../web/page_helpers.mjs';
+import {
+  dismissRating, launchBrowser, option, phonePage, siteDir, state, stopServer, tapButton, toExportScreen,
+  waitForState as waitUntil,
+} from '../web/page_helpers.mjs';
+import {serve} from '../web/serve.mjs';
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const require = createRequire(path.join(here, '..', 'web', 'package.json'));
-const {serve} = await import(path.join(here, '..', 'web', 'serve.mjs'));
-
-function option(name, fallback) {
-  const at = process.argv.indexOf('--' + name);
-  return at > 0 && at + 1 < process.argv.length ? process.argv[at + 1] : fallback;
-}
-
-const siteDir = path.resolve(option('site', path.join(here, '..', 'build', 'web', 'site')));
-const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
-const phone = {width: 412, height: 915, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true};
 const pack = '1_Realistic_Torch.mcaddon';
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -63,20 +53,7 @@ function watchDownloads() {
   };
 }
 
-async function newPage(browser, downloads) {
-  const page = await browser.newPage();
-  await page.emulate({viewport: phone, userAgent: 'Mozilla/5.0 (Linux; Android 14) Mobile'});
-  if (downloads) {
-    const session = await page.createCDPSession();
-    await session.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
-  }
-  return page;
-}
-
 async function main() {
-  if (!existsSync(path.join(siteDir, 'index.html'))) throw new Error(`no site at ${siteDir}: build the web preset`);
-  const puppeteer = require('puppeteer-core');
-
   // --- size: what a first visit fetches besides the assets and scenes.
   const parts = ['index.html', 'addon-app.js', 'addon-app.wasm', 'fonts/DejaVuSans.ttf'];
   let raw = 0, packed = 0;
@@ -101,14 +78,10 @@ async function main() {
 
   const server = await serve(site, 0);
   const origin = `http://127.0.0.1:${server.address().port}/`;
-  const args = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
-    `--user-data-dir=${path.join(work, 'profile')}`];
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({executablePath: chromium, headless: true, args});
+  const browser = await launchBrowser(path.join(work, 'profile'));
   try {
     // --- the first frame, warm: the site visited once already.
-    const page = await newPage(browser, downloads);
-    await page.evaluateOnNewDocument(watchFirstFrame);
+    const page = await phonePage(browser, {downloads, before: watchFirstFrame});
     await page.evaluateOnNewDocument(watchDownloads);
     await page.goto(origin, {waitUntil: 'load'});
     await page.waitForFunction(() => window.__firstFrame !== undefined, {timeout: 30000});
@@ -124,11 +97,7 @@ async function main() {
     // --- the main screen, on real time once its start-up is over.
     await page.goto(`${origin}?scene=2&ads=instant`, {waitUntil: 'load'});
     await waitForState(page, (s) => s.scene === 2 && s.time > 17, 30);
-    const rating = await state(page);
-    if (rating.buttons['main/rate/panel/x']) {
-      await tapButton(page, 'main/rate/panel/x');
-      await waitForState(page, (x) => !x.buttons['main/rate/panel/x'], 5);
-    }
+    await dismissRating(page);
     await sleep(1000);
     const before = await state(page);
     await sleep(5000);
@@ -140,17 +109,8 @@ async function main() {
     report('canvas draws in 5 s of an idle main screen', `${after.drawn - before.drawn}`, '0');
 
     // --- the 10 MB pack: from the export screen's open button to the whole download.
-    await tapButton(page, 'main/s2/cards/mod1');
-    await waitForState(page, (x) => x.buttons['main/s3/install'], 5);
-    await tapButton(page, 'main/s3/install');
-    await waitForState(page, (x) => x.buttons['main/s10/watch'], 5);
-    await tapButton(page, 'main/s10/watch');
-    // The progress bar starts filling once the rewarded video is over and its notice shows.
-    await waitForState(page, (x) => x.shown.includes('main/toast'), 60);
-    const progress = await waitForState(page, (x) => x.shown.includes('main/s7'), 10);
-    await waitForState(page, (x) => x.time >= progress.time + 5.5, 15);
-    await tapButton(page, 'main/s7/button');
-    await waitForState(page, (x) => x.buttons['main/s8/open'], 10);
+    await toExportScreen(page);
+    await waitForState(page, (x) => x.buttons['main/s8/open'], 1);
     const file = path.join(downloads, pack);
     const tapped = await page.evaluate(() => {
       window.__handedOver = undefined;
@@ -169,10 +129,7 @@ async function main() {
     report('  ... and until the whole file is in the downloads folder', `${landed} ms`);
   } finally {
     await browser.close();
-    await new Promise((resolve) => {
-      server.close(resolve);
-      server.closeAllConnections();
-    });
+    await stopServer(server);
     rmSync(work, {recursive: true, force: true});
   }
 }

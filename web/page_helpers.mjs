@@ -1,6 +1,64 @@
-// What the browser tests and the browser benchmark do to the page alike:
-// read the app's state, wait for it, tap a button where the app drew it,
-// and stop the local server.
+// What the browser tests and the browser benchmark do alike: read their
+// command line, start the browser at a phone's size, read the app's state,
+// wait for it, tap a button where the app drew it, walk to the export
+// screen, and stop the local server.
+import {existsSync} from 'node:fs';
+import {createRequire} from 'node:module';
+import path from 'node:path';
+import {fileURLToPath} from 'node:url';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const require = createRequire(import.meta.url);
+
+// A phone: 412 x 915 CSS pixels at 2.625 device pixels each, with touch.
+export const phone = {width: 412, height: 915, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true};
+
+// The word after --NAME on the command line, or the fallback.
+export function option(name, fallback) {
+  const at = process.argv.indexOf('--' + name);
+  return at > 0 && at + 1 < process.argv.length ? process.argv[at + 1] : fallback;
+}
+
+// The built site (--site), by default the web preset's.
+export const siteDir = path.resolve(option('site', path.join(here, '..', 'build', 'web', 'site')));
+
+// Headless Chromium with a profile of its own in `profile`, once the site,
+// the browser and the driver are all there; `extra`: more of its flags.
+export async function launchBrowser(profile, extra = []) {
+  if (!existsSync(path.join(siteDir, 'index.html')))
+    throw new Error(`no site at ${siteDir}: build the web preset first (./scripts/setup.sh web)`);
+  const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
+  if (!existsSync(chromium)) throw new Error(`no browser at ${chromium} (Debian: apt-get install chromium)`);
+  let puppeteer;
+  try {
+    puppeteer = require('puppeteer-core');
+  } catch {
+    throw new Error(`puppeteer-core is not installed: run "npm ci" in ${here}`);
+  }
+  const args = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
+    '--disable-component-update', `--user-data-dir=${profile}`, ...extra];
+  // Chromium's sandbox cannot start for root.
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  return puppeteer.launch({executablePath: chromium, headless: true, args});
+}
+
+// A new tab at a phone's size and touch, before any address: its downloads
+// go to `downloads` when given, and `before` runs in every document it
+// opens, ahead of the page's own scripts.
+export async function phonePage(browser, {downloads, before} = {}) {
+  const page = await browser.newPage();
+  if (downloads) {
+    const session = await page.createCDPSession();
+    await session.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
+  }
+  await page.emulate({
+    viewport: phone,
+    userAgent:
+      'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/124.0 Mobile Safari/537.36',
+  });
+  if (before) await page.evaluateOnNewDocument(before);
+  return page;
+}
 
 // The app's read-only state (scene, shown nodes, buttons), or null before it runs.
 export const state = (page) => page.evaluate(() => (window.addonApp ? window.addonApp.state() : null));
@@ -36,4 +94,72 @@ export function stopServer(server) {
     server.close(resolve);
     server.closeAllConnections();
   });
+}
+
+// Closes the rating prompt when it is up: it comes with the catalogue and
+// covers the screen below it.
+export async function dismissRating(page) {
+  const s = await state(page);
+  if (s && s.buttons['main/rate/panel/x']) {
+    await tapButton(page, 'main/rate/panel/x');
+    await waitForState(page, (x) => !x.buttons['main/rate/panel/x'], 5);
+  }
+}
+
+// From the main screen, the first add-on's card through the gate to the end
+// of the rewarded video, when the reward's saved notice shows: whether it did.
+export async function watchRewardedVideo(page) {
+  await dismissRating(page);
+  await tapButton(page, 'main/s2/cards/mod1');
+  await waitForState(page, (x) => x.buttons['main/s3/install'], 5);
+  await tapButton(page, 'main/s3/install');
+  await waitForState(page, (x) => x.buttons['main/s10/watch'], 5);
+  await tapButton(page, 'main/s10/watch');
+  return (await waitForState(page, (x) => x.shown.includes('main/toast'), 60)).ok;
+}
+
+// On from there through the progress to the export screen, whose open
+// button is then shown. `onNotice` runs while the saved notice shows;
+// whether it showed.
+export async function toExportScreen(page, onNotice = async () => {}) {
+  const notice = await watchRewardedVideo(page);
+  if (notice) await onNotice();
+  // The progress screen's button goes on once its bar is full, 5 s of app
+  // time after the screen came (before that it leads back to the gate).
+  const progress = await waitForState(page, (x) => x.shown.includes('main/s7'), 10);
+  const full = (progress.state ? progress.state.time : 0) + 5.5;
+  await waitForState(page, (x) => x.time >= full, 15);
+  await tapButton(page, 'main/s7/button');
+  await waitForState(page, (x) => x.buttons['main/s8/open'], 10);
+  return notice;
+}
+
+let passed = 0;
+let failed = 0;
+const started = Date.now();
+
+// One line a check: "ok: WHAT [seconds since the start]" or "FAILED: WHAT
+// (DETAIL)". Whether it held.
+export function check(what, ok, detail = '') {
+  if (ok) {
+    passed += 1;
+    console.log(`ok: ${what} [${((Date.now() - started) / 1000).toFixed(1)} s]`);
+  } else {
+    failed += 1;
+    console.log(`FAILED: ${what}${detail ? ' (' + detail + ')' : ''}`);
+  }
+  return ok;
+}
+
+// Runs a test's checks; a throw counts as one failed check. Prints the tally
+// and ends the process, with status 0 only when every check held.
+export async function runChecks(main) {
+  try {
+    await main();
+  } catch (error) {
+    failed += 1;
+    console.log(`FAILED: ${error.stack || error.message || error}`);
+  }
+  console.log(`${passed} passed, ${failed} failed`);
+  process.exit(failed === 0 ? 0 : 1);
 }

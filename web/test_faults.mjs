@@ -9,40 +9,17 @@
 // with the one the desktop prints for the same file.
 import {spawnSync} from 'node:child_process';
 import {cpSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
-import {createRequire} from 'node:module';
 import {tmpdir} from 'node:os';
 import path from 'node:path';
-import {fileURLToPath} from 'node:url';
-import {state, stopServer, tapButton, waitForState} from './page_helpers.mjs';
+import {
+  check, dismissRating, launchBrowser, option, phonePage, runChecks, siteDir, state, stopServer, tapButton,
+  toExportScreen, waitForState,
+} from './page_helpers.mjs';
 import {serve} from './serve.mjs';
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const require = createRequire(import.meta.url);
-
-function option(name, fallback) {
-  const at = process.argv.indexOf('--' + name);
-  return at > 0 && at + 1 < process.argv.length ? process.argv[at + 1] : fallback;
-}
-
-const siteDir = path.resolve(option('site', path.join(here, '..', 'build', 'web', 'site')));
 const app = option('app', '');
-const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
-const phone = {width: 412, height: 915, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true};
 // The main scene cut off in the middle of its first list.
 const corruptScene = '{"root": {"name": "main", "children": [';
-
-let passed = 0;
-let failed = 0;
-function check(what, ok, detail = '') {
-  if (ok) {
-    passed += 1;
-    console.log(`ok: ${what}`);
-  } else {
-    failed += 1;
-    console.log(`FAILED: ${what}${detail ? ' (' + detail + ')' : ''}`);
-  }
-  return ok;
-}
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -64,41 +41,11 @@ function desktopLine(work) {
 // A phone-sized page whose console lines are kept in `lines`, and whose page
 // errors (an exception nobody caught) in `problems`.
 async function openPage(browser, url, {lines, problems, downloads, before}) {
-  const page = await browser.newPage();
-  if (downloads) {
-    const session = await page.createCDPSession();
-    await session.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
-  }
-  await page.emulate({viewport: phone, userAgent: 'Mozilla/5.0 (Linux; Android 14) Mobile'});
+  const page = await phonePage(browser, {downloads, before});
   page.on('pageerror', (error) => problems.push('page error: ' + error.message));
   page.on('console', (message) => lines.push(message.text()));
-  if (before) await page.evaluateOnNewDocument(before);
   await page.goto(url, {waitUntil: 'load'});
   return page;
-}
-
-async function dismissRating(page) {
-  const s = await state(page);
-  if (s && s.buttons['main/rate/panel/x']) {
-    await tapButton(page, 'main/rate/panel/x');
-    await waitForState(page, (x) => !x.buttons['main/rate/panel/x'], 5);
-  }
-}
-
-// The first add-on, from its card through the video and the progress to the
-// export screen's open button.
-async function install(page) {
-  await dismissRating(page);
-  await tapButton(page, 'main/s2/cards/mod1');
-  await waitForState(page, (x) => x.buttons['main/s3/install'], 5);
-  await tapButton(page, 'main/s3/install');
-  await waitForState(page, (x) => x.buttons['main/s10/watch'], 5);
-  await tapButton(page, 'main/s10/watch');
-  const progress = await waitForState(page, (x) => x.shown.includes('main/s7'), 15);
-  await waitForState(page, (x) => x.time >= progress.state.time + 5.5, 15);
-  await tapButton(page, 'main/s7/button');
-  await waitForState(page, (x) => x.buttons['main/s8/open'], 10);
-  await tapButton(page, 'main/s8/open');
 }
 
 // Every write of a file to IndexedDB is refused: its transaction is aborted
@@ -134,22 +81,10 @@ async function until(ready, ms) {
 }
 
 async function main() {
-  if (!existsSync(path.join(siteDir, 'index.html'))) {
-    throw new Error(`no site at ${siteDir}: build the web preset first (./scripts/setup.sh web)`);
-  }
-  let puppeteer;
-  try {
-    puppeteer = require('puppeteer-core');
-  } catch {
-    throw new Error(`puppeteer-core is not installed: run "npm ci" in ${here}`);
-  }
   const work = mkdtempSync(path.join(tmpdir(), 'addon-web-faults-'));
   const downloads = path.join(work, 'downloads');
   mkdirSync(downloads);
-  const args = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
-    `--user-data-dir=${path.join(work, 'profile')}`];
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({executablePath: chromium, headless: true, args});
+  const browser = await launchBrowser(path.join(work, 'profile'));
   const servers = [];
   try {
     // --- a corrupt scene on the site: the splash scenes run, loading the
@@ -185,7 +120,8 @@ async function main() {
     page = await openPage(browser, `${origin}?scene=2&ads=instant&dt=0.05`,
       {lines, problems, downloads, before: refuseDataWrites});
     await waitForState(page, (x) => x.shown.includes('main/s2'), 15);
-    await install(page);
+    await toExportScreen(page);
+    await tapButton(page, 'main/s8/open');
     const refusal = (l) => l.startsWith('addon-app: the data folder could not be saved');
     await until(() => lines.some(refusal), 5000);
     await sleep(500);
@@ -223,11 +159,4 @@ async function main() {
   }
 }
 
-try {
-  await main();
-} catch (error) {
-  failed += 1;
-  console.log(`FAILED: ${error.message}`);
-}
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed === 0 ? 0 : 1);
+await runChecks(main);

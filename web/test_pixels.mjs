@@ -6,70 +6,32 @@
 // plain http from another device the page says what it goes without.
 //
 //   node web/test_pixels.mjs --site build/web/site
-import {existsSync} from 'node:fs';
-import {createRequire} from 'node:module';
 import {tmpdir} from 'node:os';
 import path from 'node:path';
-import {fileURLToPath} from 'node:url';
-import {state, stopServer as stop, tapButton, waitForState as waitFor} from './page_helpers.mjs';
+import {
+  check, launchBrowser, phonePage, runChecks, siteDir, state, stopServer as stop, waitForState as waitFor,
+  watchRewardedVideo,
+} from './page_helpers.mjs';
 import {serve} from './serve.mjs';
 
 // Every 50 ms: the banner's moment is judged within a few frames.
 const waitForState = (page, ready, seconds) => waitFor(page, ready, seconds, 50);
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const require = createRequire(import.meta.url);
-
-function option(name, fallback) {
-  const at = process.argv.indexOf('--' + name);
-  return at > 0 && at + 1 < process.argv.length ? process.argv[at + 1] : fallback;
-}
-
-const siteDir = path.resolve(option('site', path.join(here, '..', 'build', 'web', 'site')));
-const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
-const phone = {width: 412, height: 915, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true};
 // The ad overlay's banner colour and strip height, in the app's 1080 x 1920 canvas units.
 const bannerColour = [0xff, 0xd5, 0x4a];
 const bannerHeight = (1080 * 50) / 320;
 
-let failed = 0;
-function check(what, ok, detail = '') {
-  console.log(ok ? `ok: ${what}` : `FAILED: ${what}${detail ? ' (' + detail + ')' : ''}`);
-  if (!ok) failed += 1;
-  return ok;
-}
-
-
-
-
 async function openPage(browser, url, {beforeScripts} = {}) {
-  const page = await browser.newPage();
-  await page.emulate({
-    viewport: phone,
-    userAgent:
-      'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/124.0 Mobile Safari/537.36',
-  });
-  if (beforeScripts) await page.evaluateOnNewDocument(beforeScripts);
+  const page = await phonePage(browser, {before: beforeScripts});
   await page.goto(url, {waitUntil: 'load'});
   return page;
 }
-
 
 // From the main screen to the rewarded video's end, where the skin it
 // rewards is saved to the gallery and the saved notice shows: whether it did.
 async function untilSavedNotice(page) {
   await waitForState(page, (x) => x.shown.includes('main/s2/cards/mod1'), 20);
-  const s = await state(page);
-  if (s.buttons['main/rate/panel/x']) {
-    await tapButton(page, 'main/rate/panel/x');
-    await waitForState(page, (x) => !x.buttons['main/rate/panel/x'], 5);
-  }
-  await tapButton(page, 'main/s2/cards/mod1');
-  await waitForState(page, (x) => x.buttons['main/s3/install'], 5);
-  await tapButton(page, 'main/s3/install');
-  await waitForState(page, (x) => x.buttons['main/s10/watch'], 5);
-  await tapButton(page, 'main/s10/watch');
-  return (await waitForState(page, (x) => x.shown.includes('main/toast'), 15)).ok;
+  return watchRewardedVideo(page);
 }
 
 // The share of the top band's pixels in the banner colour. The band is read
@@ -172,20 +134,11 @@ function arabicInk(page) {
 }
 
 async function main() {
-  if (!existsSync(path.join(siteDir, 'index.html')))
-    throw new Error(`no site at ${siteDir}: build the web preset first (./scripts/setup.sh web)`);
-  if (!existsSync(chromium)) throw new Error(`no browser at ${chromium} (Debian: apt-get install chromium)`);
-  const puppeteer = require('puppeteer-core');
   const server = await serve(siteDir, 0);
   const origin = `http://127.0.0.1:${server.address().port}/`;
-  const args = [
-    '--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-component-update',
-    `--user-data-dir=${path.join(tmpdir(), `addon-web-pixels-${process.pid}-${Date.now()}`)}`,
-  ];
   // A name that is not the loopback's, for the page as another device sees it over plain http.
-  args.push('--host-resolver-rules=MAP plain-http.test 127.0.0.1');
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({executablePath: chromium, headless: true, args});
+  const browser = await launchBrowser(path.join(tmpdir(), `addon-web-pixels-${process.pid}-${Date.now()}`),
+    ['--host-resolver-rules=MAP plain-http.test 127.0.0.1']);
   try {
     // --- the banner: app time at 0.05 s a frame, read on both sides of 15 s.
     const page = await openPage(browser, `${origin}?scene=2&ads=instant&dt=0.05`);
@@ -269,10 +222,4 @@ async function main() {
   }
 }
 
-try {
-  await main();
-} catch (error) {
-  console.log(`FAILED: ${error.stack || error}`);
-  failed += 1;
-}
-process.exit(failed ? 1 : 0);
+await runChecks(main);

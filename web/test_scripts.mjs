@@ -8,25 +8,16 @@
 //   node web/test_scripts.mjs --site build/web/site [--scripts tests/e2e] [--app build/default/addon-app]
 import {existsSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import {spawnSync} from 'node:child_process';
-import {createRequire} from 'node:module';
 import {tmpdir} from 'node:os';
 import path from 'node:path';
 import {fileURLToPath} from 'node:url';
+import {launchBrowser, option, siteDir} from './page_helpers.mjs';
 import {serve} from './serve.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const repo = path.join(here, '..');
-const require = createRequire(import.meta.url);
-
-function option(name, fallback) {
-  const at = process.argv.indexOf('--' + name);
-  return at > 0 && at + 1 < process.argv.length ? process.argv[at + 1] : fallback;
-}
-
-const siteDir = path.resolve(option('site', path.join(repo, 'build', 'web', 'site')));
 const scriptsDir = path.resolve(option('scripts', path.join(repo, 'tests', 'e2e')));
 const nativeApp = option('app', '') && path.resolve(option('app', ''));
-const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
 const skipText = 'screenshots need the desktop front';
 
 // Where the page's runs keep their folders (src/front/web/web_play.cpp).
@@ -104,16 +95,6 @@ function firstDifference(a, b) {
 }
 
 async function main() {
-  if (!existsSync(path.join(siteDir, 'index.html'))) {
-    throw new Error(`no site at ${siteDir}: build the web preset first (./scripts/setup.sh web)`);
-  }
-  if (!existsSync(chromium)) throw new Error(`no browser at ${chromium} (Debian: apt-get install chromium)`);
-  let puppeteer;
-  try {
-    puppeteer = require('puppeteer-core');
-  } catch {
-    throw new Error(`puppeteer-core is not installed: run "npm ci" in ${here}`);
-  }
   const compareNative = nativeApp !== '' && existsSync(nativeApp);
   if (!compareNative) console.log(`note: no desktop program${nativeApp ? ' at ' + nativeApp : ''}: outcomes only`);
 
@@ -121,10 +102,7 @@ async function main() {
   const server = await serve(siteDir, 0);
   const origin = `http://127.0.0.1:${server.address().port}/`;
   const profile = path.join(tmpdir(), `addon-web-scripts-profile-${process.pid}`);
-  const args = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
-    `--user-data-dir=${profile}`];
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({executablePath: chromium, headless: true, args});
+  const browser = await launchBrowser(profile);
   try {
     const page = await browser.newPage();
     const problems = [];

@@ -12,52 +12,15 @@
 //
 //   node web/test_site.mjs --site build/web/site [--shots DIR]
 import {mkdirSync, existsSync, readFileSync, rmSync} from 'node:fs';
-import {createRequire} from 'node:module';
 import {tmpdir} from 'node:os';
 import path from 'node:path';
-import {fileURLToPath} from 'node:url';
-import {state, stopServer as stop, tapButton, waitForState} from './page_helpers.mjs';
+import {
+  check, dismissRating, launchBrowser, option, phone, phonePage, runChecks, siteDir, state, stopServer as stop,
+  tapButton, toExportScreen, waitForState,
+} from './page_helpers.mjs';
 import {serve} from './serve.mjs';
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const require = createRequire(import.meta.url);
-
-function option(name, fallback) {
-  const at = process.argv.indexOf('--' + name);
-  return at > 0 && at + 1 < process.argv.length ? process.argv[at + 1] : fallback;
-}
-
-const siteDir = path.resolve(option('site', path.join(here, '..', 'build', 'web', 'site')));
 const shotsDir = path.resolve(option('shots', tmpdir()));
-const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
-// A phone: 412 x 915 CSS pixels at 2.625 device pixels each.
-const phone = {width: 412, height: 915, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true};
-
-let passed = 0;
-let failed = 0;
-const started = Date.now();
-function check(what, ok, detail = '') {
-  if (ok) {
-    passed += 1;
-    console.log(`ok: ${what} [${((Date.now() - started) / 1000).toFixed(1)} s]`);
-  } else {
-    failed += 1;
-    console.log(`FAILED: ${what}${detail ? ' (' + detail + ')' : ''}`);
-  }
-  return ok;
-}
-
-
-async function loadPuppeteer() {
-  try {
-    return require('puppeteer-core');
-  } catch {
-    throw new Error(`puppeteer-core is not installed: run "npm ci" in ${here}`);
-  }
-}
-
-
-
 
 // How much of the canvas is drawn: the share of pixels that are not black,
 // and how many different colours a coarse sample holds.
@@ -74,51 +37,18 @@ function canvasContent(page) {
   });
 }
 
-// The first add-on installed from the main screen: its card, the gate, the
-// rewarded video, the progress, the export screen's open button. `onNotice`
-// runs while the reward's saved notice shows; whether it showed.
+// The first add-on installed from the main screen, to the export screen's
+// open button, tapped. `onNotice` runs while the reward's saved notice
+// shows; whether it showed.
 async function install(page, onNotice) {
-  await dismissRating(page);
-  await tapButton(page, 'main/s2/cards/mod1');
-  await waitForState(page, (x) => x.shown.includes('main/s3'), 5);
-  await tapButton(page, 'main/s3/install');
-  await waitForState(page, (x) => x.shown.includes('main/s10'), 5);
-  await tapButton(page, 'main/s10/watch');
-  const notice = await waitForState(page, (x) => x.shown.includes('main/toast'), 15);
-  if (notice.ok) await onNotice();
-  // The progress screen's button goes on once its bar is full, 5 s of app
-  // time after the screen came (before that it leads back to the gate).
-  const progress = await waitForState(page, (x) => x.shown.includes('main/s7'), 5);
-  const full = progress.state.time + 5.5;
-  await waitForState(page, (x) => x.time >= full, 15);
-  await tapButton(page, 'main/s7/button');
-  await waitForState(page, (x) => x.buttons['main/s8/open'], 10);
+  const notice = await toExportScreen(page, onNotice);
   await tapButton(page, 'main/s8/open');
-  return notice.ok;
-}
-
-// Closes the rating prompt when it is up: it comes with the catalogue and
-// covers the screen below it.
-async function dismissRating(page) {
-  const s = await state(page);
-  if (s && s.buttons['main/rate/panel/x']) {
-    await tapButton(page, 'main/rate/panel/x');
-    await waitForState(page, (x) => !x.buttons['main/rate/panel/x'], 5);
-  }
+  return notice;
 }
 
 // A phone-sized page at the address; its downloads go to `downloads` when given.
 async function openPage(browser, url, problems, downloads) {
-  const page = await browser.newPage();
-  if (downloads) {
-    const session = await page.createCDPSession();
-    await session.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
-  }
-  await page.emulate({
-    viewport: phone,
-    userAgent:
-      'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/124.0 Mobile Safari/537.36',
-  });
+  const page = await phonePage(browser, {downloads});
   page.on('pageerror', (error) => problems.push('page error: ' + error.message));
   page.on('console', (message) => {
     if (message.type() === 'error') problems.push('console: ' + message.text());
@@ -128,23 +58,12 @@ async function openPage(browser, url, problems, downloads) {
 }
 
 async function main() {
-  if (!existsSync(path.join(siteDir, 'index.html'))) {
-    throw new Error(`no site at ${siteDir}: build the web preset first (./scripts/setup.sh web)`);
-  }
-  if (!existsSync(chromium)) throw new Error(`no browser at ${chromium} (Debian: apt-get install chromium)`);
-  const puppeteer = await loadPuppeteer();
   mkdirSync(shotsDir, {recursive: true});
 
   let server = await serve(siteDir, 0);
   const origin = `http://127.0.0.1:${server.address().port}/`;
   const profile = path.join(tmpdir(), `addon-web-profile-${process.pid}-${Date.now()}`);
-  const args = [
-    '--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`,
-  ];
-  // Chromium's sandbox cannot start for root.
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({executablePath: chromium, headless: true, args});
+  const browser = await launchBrowser(profile, ['--disable-quic', '--disable-sync']);
   const downloads = path.join(tmpdir(), `addon-web-downloads-${process.pid}`);
   try {
     // --- the first visit: splash, a tap, the main scene
@@ -294,11 +213,4 @@ async function main() {
   console.log(`screenshots: ${shotsDir}/addon-web-{splash,main,arabic}.png`);
 }
 
-try {
-  await main();
-} catch (error) {
-  failed += 1;
-  console.log(`FAILED: ${error.message}`);
-}
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed === 0 ? 0 : 1);
+await runChecks(main);
