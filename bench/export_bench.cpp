@@ -438,10 +438,13 @@ public:
 
     void run(int rounds)
     {
-        // One untimed pass, so no copy pays for first use (the program's
-        // pages, the host's first fetch).
-        for (Copier c : kCopiers)
-            copy(c, Cache::warm, false);
+        // One untimed pass, warm and cold, so no copy pays for first use
+        // (the program's pages, the host's first fetch, the first read of
+        // the freshly written source from the disk, which the first cold
+        // copy of a run took up to four times as long over).
+        for (Cache cache : {Cache::warm, Cache::cold})
+            for (Copier c : kCopiers)
+                copy(c, cache, false);
         for (int round = 0; round < rounds; ++round) {
             for (Cache cache : {Cache::warm, Cache::cold})
                 for (std::size_t i = 0; i < kCopiers.size(); ++i)
