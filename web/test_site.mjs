@@ -5,10 +5,10 @@
 // are taken (and those it may not set are not), that Escape and the
 // browser's back gesture are the back key, that an installation hands the
 // pack over as a download and keeps it in IndexedDB, that a skin saved to the
-// gallery arrives as a download of the picture, that quitting starts the app
-// again, and that the site starts again with the server gone, from the
-// service worker's copy. Screenshots go to /tmp
-// (or --shots DIR).
+// gallery arrives as a download of the picture, that every second screen
+// change waits for its interstitial, that quitting starts the app again, and
+// that the site starts again with the server gone, from the service worker's
+// copy. Screenshots go to /tmp (or --shots DIR).
 //
 //   node web/test_site.mjs --site build/web/site [--shots DIR]
 import {mkdirSync, existsSync, readFileSync, rmSync} from 'node:fs';
@@ -171,6 +171,45 @@ async function main() {
     check('no errors on the page with settings', settingsProblems.length === 0, settingsProblems.join('; '));
     await arabic.close();
 
+    // --- a paid screen switch: every second change waits for its
+    // interstitial; then a skin saved from the skins screen, after its
+    // rewarded video, arrives as a download of that skin.
+    mkdirSync(downloads, {recursive: true});
+    const switchProblems = [];
+    const switching = await openPage(browser, `${origin}?scene=2&ads=instant&dt=0.05`, switchProblems, downloads);
+    await waitForState(switching, (x) => x.buttons['main/s2/skins'], 15);
+    await dismissRating(switching);
+    await tapButton(switching, 'main/s2/cards/mod1');
+    waited = await waitForState(switching, (x) => x.shown.includes('main/s3'), 5);
+    check('the first screen change is made at once', waited.ok && waited.state.ad === '');
+    await tapButton(switching, 'main/s3/back');
+    await waitForState(switching, (x) => x.buttons['main/s2/skins'], 5);
+    await tapButton(switching, 'main/s2/skins');
+    waited = await waitForState(switching, (x) => x.ad === 'interstitial', 5);
+    check('the second shows an interstitial first, over the same screen',
+      waited.ok && waited.state.shown.includes('main/s2') && !waited.state.shown.includes('main/s4'),
+      JSON.stringify(waited.state && {ad: waited.state.ad, s4: waited.state.shown.includes('main/s4')}));
+    await switching.screenshot({path: path.join(shotsDir, 'addon-web-interstitial.png')});
+    // The ad owns the back key while it shows, as in the window.
+    await switching.goBack();
+    await new Promise((resolve) => setTimeout(resolve, 200));
+    const underAd = await state(switching);
+    check('the back gesture under the interstitial changes nothing',
+      underAd.ad === 'interstitial' && underAd.shown.includes('main/s2') && switching.url().startsWith(origin),
+      JSON.stringify({ad: underAd.ad, url: switching.url()}));
+    waited = await waitForState(switching, (x) => x.ad === '' && x.shown.includes('main/s4'), 15);
+    check('... and switches once it is over', waited.ok && !waited.state.shown.includes('main/s2'));
+    await tapButton(switching, 'main/s4/tiles/skin3');
+    await waitForState(switching, (x) => x.buttons['main/s6/one2/save'], 5);
+    await tapButton(switching, 'main/s6/one2/save');
+    waited = await waitForState(switching, (x) => x.ad === 'rewarded', 5);
+    check("the skin's save plays the rewarded video", waited.ok);
+    check('after it the skin is downloaded under its own name, byte for byte', await sameAsShipped('ddd (3).png'));
+    check('no errors on the page through the switches', switchProblems.length === 0, switchProblems.join('; '));
+    await switching.close();
+    rmSync(downloads, {recursive: true, force: true});
+    mkdirSync(downloads, {recursive: true});
+
     // --- a site with the pack missing (another origin, so no kept copy):
     // the export logs the desktop's own line and hands nothing over.
     const missing = 'assets/1_Realistic_Torch.mcaddon';
@@ -210,7 +249,7 @@ async function main() {
     rmSync(profile, {recursive: true, force: true});
     rmSync(downloads, {recursive: true, force: true});
   }
-  console.log(`screenshots: ${shotsDir}/addon-web-{splash,main,arabic}.png`);
+  console.log(`screenshots: ${shotsDir}/addon-web-{splash,main,arabic,interstitial}.png`);
 }
 
 await runChecks(main);

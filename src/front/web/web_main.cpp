@@ -221,6 +221,11 @@ public:
         out["ads"] = m_page.settings.ads_profile;
         out["virtualTime"] = m_page.time == host::TimeMode::virtual_time;
         out["ignored"] = m_page.ignored;
+        // The full-screen ad over the app: "interstitial", "rewarded" or "".
+        const auto ad = host ? host->ads().showing() : host::ShowingAd::none;
+        out["ad"] = ad == host::ShowingAd::interstitial ? "interstitial"
+                    : ad == host::ShowingAd::rewarded   ? "rewarded"
+                                                        : "";
         auto shown = nlohmann::json::array();
         auto buttons = nlohmann::json::object();
         if (host)
