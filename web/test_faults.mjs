@@ -1,7 +1,8 @@
 // The browser build when things go wrong, in headless Chromium at a phone's
 // size: a corrupt scene file on the site gives the desktop's own line and
 // the app goes on; a data store that refuses a write, and a share sheet that
-// refuses a link, each give one line in the console, and the app goes on.
+// refuses a link, each give one line in the console, and the app goes on; a
+// fetch released while the browser still fetches it is never answered.
 //
 //   node web/test_faults.mjs --site build/web/site [--app build/default/addon-app]
 //
@@ -42,7 +43,7 @@ function desktopLine(work) {
 // errors (an exception nobody caught) in `problems`.
 async function openPage(browser, url, {lines, problems, downloads, before}) {
   const page = await phonePage(browser, {downloads, before});
-  page.on('pageerror', (error) => problems.push('page error: ' + error.message));
+  page.on('pageerror', (error) => problems.push('page error: ' + (error.stack || error.message)));
   page.on('console', (message) => lines.push(message.text()));
   await page.goto(url, {waitUntil: 'load'});
   return page;
@@ -151,6 +152,30 @@ async function main() {
     await tapButton(page, 'main/s2/cards/mod1');
     const went = await waitForState(page, (x) => x.shown.includes('main/s3'), 5);
     check('... and the app goes on', went.ok && problems.length === 0, problems.join('; '));
+    await page.close();
+
+    // --- fetches released while the browser still fetches them: a script
+    // run through the page's test entry taps the sample screen, whose
+    // picture is missing on the site, and ends in the frame that asked for
+    // it. Its host goes with the fetch in flight; the answer must reach
+    // nothing, run after run, and the page goes on.
+    lines = [];
+    problems = [];
+    page = await openPage(browser, origin, {lines, problems});
+    await page.waitForFunction(() => window.addonApp && window.addonApp.play, {timeout: 30000});
+    const released = `# args: --scene 30 --download-url ${origin}no-such-picture.gif\nframes 3\ntap\nframes 1\n`;
+    const runs = [];
+    for (let i = 0; i < 5; i += 1) runs.push(await page.evaluate((t) => window.addonApp.play(t), released));
+    await sleep(1500);
+    // A fetch that is waited for still arrives after them (saved under the sample's own name).
+    const fetched = `# args: --scene 30 --download-url ${origin}icons/app-192.png\nframes 3\ntap\nframes 3\n` +
+      'expect file data/frogGIF.gif\nexpect host open-content "/play/data/frogGIF.gif"\n';
+    const last = await page.evaluate((t) => window.addonApp.play(t), fetched);
+    const dropped = lines.filter((l) => l.includes('already released'));
+    check('a fetch released in flight is never answered', problems.length === 0 && dropped.length === 0,
+      [...problems, ...dropped].join('; '));
+    check('... and the runs before and after it pass', runs.every((r) => r.status === 0) && last.status === 0,
+      [...runs, last].map((r) => r.output).join(' | '));
     await page.close();
   } finally {
     await browser.close();

@@ -106,7 +106,7 @@ async function main() {
   try {
     const page = await browser.newPage();
     const problems = [];
-    page.on('pageerror', (error) => problems.push('page error: ' + error.message));
+    page.on('pageerror', (error) => problems.push('page error: ' + (error.stack || error.message)));
     await page.goto(origin, {waitUntil: 'load'});
     await page.waitForFunction(() => window.addonApp && window.addonApp.play, {timeout: 30000});
 

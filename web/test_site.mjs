@@ -49,7 +49,7 @@ async function install(page, onNotice) {
 // A phone-sized page at the address; its downloads go to `downloads` when given.
 async function openPage(browser, url, problems, downloads) {
   const page = await phonePage(browser, {downloads});
-  page.on('pageerror', (error) => problems.push('page error: ' + error.message));
+  page.on('pageerror', (error) => problems.push('page error: ' + (error.stack || error.message)));
   page.on('console', (message) => {
     if (message.type() === 'error') problems.push('console: ' + message.text());
   });

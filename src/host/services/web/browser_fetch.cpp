@@ -7,6 +7,7 @@
 // asset logs the same line on both.
 #include "host/services/fetch_address.h"
 #include "host/services/fetch_service.h"
+#include "platform/log.h"
 
 #include <emscripten/emscripten.h>
 #include <emscripten/fetch.h>
@@ -15,6 +16,7 @@
 #include <cctype>
 #include <cstring>
 #include <string_view>
+#include <unordered_map>
 
 namespace host {
 
@@ -31,6 +33,9 @@ struct FetchState {
     std::uint64_t max_download = FetchOptions::default_max_download;
 
     emscripten_fetch_t* fetch = nullptr;
+    // What the browser's callbacks carry instead of a pointer to this state
+    // (see live_fetches).
+    std::uint32_t ticket = 0;
     bool finished = false;
     // Set by deliver().
     bool visible = false;
@@ -65,6 +70,33 @@ EM_JS(void, addon_abort_fetch, (unsigned id), {
 });
 // clang-format on
 
+// The browser's callbacks find their fetch's state by ticket, and a closed
+// fetch leaves this table: should an answer still come for it, it finds no
+// state and is dropped with one line, instead of writing into a state that
+// is gone.
+std::unordered_map<std::uint32_t, FetchState*>& live_fetches()
+{
+    static std::unordered_map<std::uint32_t, FetchState*> table;
+    return table;
+}
+
+std::uint32_t next_ticket()
+{
+    static std::uint32_t last = 0;
+    return ++last;
+}
+
+FetchState* state_of(emscripten_fetch_t* fetch)
+{
+    const auto ticket = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(fetch->userData));
+    const auto it = live_fetches().find(ticket);
+    if (it == live_fetches().end()) {
+        platform::log_warning("the browser answered a fetch that was already released; the answer is dropped");
+        return nullptr;
+    }
+    return it->second;
+}
+
 void close_fetch(FetchState& s)
 {
     if (!s.fetch)
@@ -72,6 +104,7 @@ void close_fetch(FetchState& s)
     if (s.fetch->readyState != 4)
         addon_abort_fetch(s.fetch->id);
     emscripten_fetch_close(s.fetch);
+    live_fetches().erase(s.ticket);
     s.fetch = nullptr;
 }
 
@@ -98,9 +131,10 @@ void finish(FetchState& s) { s.finished = true; }
 
 void on_success(emscripten_fetch_t* fetch)
 {
-    auto& s = *static_cast<FetchState*>(fetch->userData);
-    if (s.finished)
+    FetchState* state = state_of(fetch);
+    if (!state || state->finished)
         return;
+    FetchState& s = *state;
     if (fetch->numBytes > s.max_download) {
         fail_connection(s, s.source == Source::file ? too_large("the file of ", fetch->numBytes, s.max_download)
                                                     : too_large("the body of ", fetch->numBytes, s.max_download));
@@ -110,9 +144,10 @@ void on_success(emscripten_fetch_t* fetch)
 
 void on_error(emscripten_fetch_t* fetch)
 {
-    auto& s = *static_cast<FetchState*>(fetch->userData);
-    if (s.finished)
+    FetchState* state = state_of(fetch);
+    if (!state || state->finished)
         return;
+    FetchState& s = *state;
     const unsigned status = fetch->status;
     if (s.source == Source::file)
         fail_connection(s, asset_failure(status));
@@ -131,9 +166,10 @@ void on_error(emscripten_fetch_t* fetch)
 // once more than the limit has come, and the transfer stops there.
 void on_progress(emscripten_fetch_t* fetch)
 {
-    auto& s = *static_cast<FetchState*>(fetch->userData);
-    if (s.finished)
+    FetchState* state = state_of(fetch);
+    if (!state || state->finished)
         return;
+    FetchState& s = *state;
     const std::uint64_t announced = fetch->totalBytes;
     const std::uint64_t arrived = fetch->dataOffset + fetch->numBytes;
     if (announced > s.max_download)
@@ -205,13 +241,20 @@ public:
         emscripten_fetch_attr_t attr;
         emscripten_fetch_attr_init(&attr);
         std::strcpy(attr.requestMethod, "GET");
-        attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
-        attr.userData = &s;
+        // Straight to the network: without REPLACE the fetch library first
+        // looks the address up in its IndexedDB cache, and a fetch released
+        // during that look-up has no request yet to abort, so its request
+        // would start later, on freed memory.
+        attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY | EMSCRIPTEN_FETCH_REPLACE;
+        s.ticket = next_ticket();
+        attr.userData = reinterpret_cast<void*>(static_cast<std::uintptr_t>(s.ticket));
         attr.onsuccess = on_success;
         attr.onerror = on_error;
         attr.onprogress = on_progress;
+        live_fetches()[s.ticket] = &s;
         s.fetch = emscripten_fetch(&attr, s.url.c_str());
         if (!s.fetch) {
+            live_fetches().erase(s.ticket);
             fail_connection(s, "cannot start a transfer");
             finish(s);
         }
