@@ -1,6 +1,7 @@
 // What the browser build puts on the canvas, read back pixel by pixel in
-// headless Chromium at a phone's size: the banner strip comes with the main
-// screen's start-up and not before it, Arabic is drawn joined as the
+// headless Chromium at a phone's size: the bars beside the app take the
+// screen's background, the banner strip comes with the main screen's
+// start-up and not before it, Arabic is drawn joined as the
 // browser itself shapes it (not as isolated letters or boxes), a browser
 // without WebAssembly gets a plain page that says what it needs, and over
 // plain http from another device the page says what it goes without.
@@ -144,6 +145,14 @@ async function main() {
     const page = await openPage(browser, `${origin}?scene=2&ads=instant&dt=0.05`);
     let waited = await waitForState(page, (s) => s.scene === 2 && s.drawn > 0 && s.time > 1, 20);
     check('the main scene is drawn', waited.ok, JSON.stringify(waited.state && waited.state.scene));
+    // The phone is taller than the app: the bands above and below it are
+    // the main screen's own background, not black.
+    const bars = await page.evaluate(() => {
+      const canvas = document.getElementById('app').getBoundingClientRect();
+      return {top: canvas.top, colour: getComputedStyle(document.body).backgroundColor};
+    });
+    check("the bars beside the app take the screen's background", bars.top > 0 && bars.colour === 'rgb(14, 19, 32)',
+      JSON.stringify(bars));
     let earliest = 1;
     for (;;) {
       const s = await state(page);

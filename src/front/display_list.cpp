@@ -194,11 +194,25 @@ TextDirection text_direction(std::string_view text)
     return TextDirection::left_to_right;
 }
 
+// What the bars beside the canvas show: the screen's own flat, opaque
+// background where it has one, so that a phone taller or wider than the app
+// sees one screen instead of black bands; black behind a picture.
+Rgba bar_color(const host::Scene* scene)
+{
+    constexpr Rgba black{0, 0, 0, 255};
+    if (!scene || !scene->root().shown_in_hierarchy())
+        return black;
+    const auto* image = scene->root().part<host::ImagePart>();
+    if (!image || !image->picture.empty() || image->color().a < 1)
+        return black;
+    return to_rgba(image->color());
+}
+
 DisplayList build_display_list(host::Host& host, const DisplayExtras& extras, LabelPaths label_paths)
 {
     Builder b(extras, label_paths);
     b.whole_target();
-    b.box({0, 0, canvas_width, canvas_height}, {0, 0, 0, 255}, BoxExtent::whole_target);
+    b.box({0, 0, canvas_width, canvas_height}, bar_color(host.runtime().scene()), BoxExtent::whole_target);
     // Nothing of the scene reaches the bars beside the canvas.
     b.canvas_only();
     if (const auto* scene = host.runtime().scene())

@@ -369,17 +369,34 @@ TEST(Renderer, LongTextWrapsInsideItsBox)
     EXPECT_GT(rows_with_ink, 48 * 3) << "several lines";
 }
 
-TEST(Renderer, WideTargetShowsTheCanvasCentredBetweenBlackBars)
+// A target of another shape than the app shows the canvas centred between
+// bars: in the screen's own flat background, so that the phone shows one
+// screen, and black behind a picture. Nothing of the scene outside the
+// canvas reaches them.
+TEST(Renderer, WideTargetShowsTheCanvasCentredBetweenBarsOfTheScreensBackground)
 {
-    TestHost t;
-    ASSERT_TRUE(t.load(R"({"name": "main", "rect": [0, 0, 1080, 1920], "image": {"color": "#FF0000"},
-        "children": [{"name": "off", "rect": [-500, 0, 400, 1920], "image": {"color": "#0000FF"}}]})"))
-        << t.log_text();
-    front::Renderer r(t.asset_dir(), 1000, 960);
-    r.draw(t.host());
-    EXPECT_EQ(r.pixel(500, 480), red);
-    EXPECT_EQ(r.pixel(10, 480), black) << "nothing outside the canvas is drawn into the bars";
-    EXPECT_EQ(r.pixel(990, 480), black);
+    const struct {
+        const char* root_image;
+        Rgb inside, bars;
+    } cases[] = {
+        {R"({"color": "#FF0000"})", red, red},
+        // A picture, here missing and so drawn in its flat colour.
+        {R"({"picture": "ui/none.png", "color": "#FF0000"})", red, black},
+        {R"({"color": "#FF000080"})", Rgb{0x80, 0x00, 0x00}, black},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.root_image);
+        TestHost t;
+        ASSERT_TRUE(
+            t.load(std::string(R"({"name": "main", "rect": [0, 0, 1080, 1920], "image": )") + c.root_image +
+                   R"(, "children": [{"name": "off", "rect": [-500, 0, 400, 1920], "image": {"color": "#0000FF"}}]})"))
+            << t.log_text();
+        front::Renderer r(t.asset_dir(), 1000, 960);
+        r.draw(t.host());
+        EXPECT_EQ(r.pixel(500, 480), c.inside);
+        EXPECT_EQ(r.pixel(10, 480), c.bars) << "nothing outside the canvas is drawn into the bars";
+        EXPECT_EQ(r.pixel(990, 480), c.bars);
+    }
 }
 
 // --- ad overlays

@@ -19,6 +19,7 @@ EM_JS(void, addon_set_clip, (int on, float x, float y, float w, float h),
       { Module.addonPage.setClip(on, x, y, w, h); });
 EM_JS(void, addon_box, (float x, float y, float w, float h, int r, int g, int b, int a),
       { Module.addonPage.box(x, y, w, h, r, g, b, a); });
+EM_JS(void, addon_whole_box, (int r, int g, int b, int a), { Module.addonPage.wholeBox(r, g, b, a); });
 EM_JS(void, addon_picture,
       (const char* name, float x, float y, float w, float h, int r, int g, int b, int a, int fill, float amount),
       { Module.addonPage.picture(name, x, y, w, h, r, g, b, a, fill, amount); });
@@ -70,9 +71,9 @@ public:
     void operator()(const BoxItem& item)
     {
         clip(item.clip);
-        // The whole target: the bars beside the canvas as well.
+        // The whole target: the canvas and the page's bars beside it.
         if (item.extent == BoxExtent::whole_target) {
-            addon_box(0, 0, 1e6f, 1e6f, item.color.r, item.color.g, item.color.b, item.color.a);
+            addon_whole_box(item.color.r, item.color.g, item.color.b, item.color.a);
             return;
         }
         const auto& r = item.rect;

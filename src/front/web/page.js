@@ -175,7 +175,14 @@ Module.addonPage = (function () {
     return 'rgba(' + r + ',' + g + ',' + b + ',' + a / 255 + ')';
   }
 
+  // The bars beside the canvas, where the screen is of another shape than
+  // the app, are the page's own background: the last opaque box over the
+  // whole target in a frame gives their colour.
+  let barColour = '';
+  let frameBars = null;
+
   page.beginFrame = function () {
+    frameBars = null;
     ctx.setTransform(1, 0, 0, 1, 0, 0);
     ctx.globalAlpha = 1;
     ctx.globalCompositeOperation = 'source-over';
@@ -197,11 +204,20 @@ Module.addonPage = (function () {
   };
   page.endFrame = function () {
     page.setClip(false);
+    if (frameBars && frameBars !== barColour) {
+      barColour = frameBars;
+      document.body.style.backgroundColor = barColour;
+    }
   };
 
   page.box = function (x, y, w, h, r, g, b, a) {
     ctx.fillStyle = colour(r, g, b, a);
     ctx.fillRect(x, y, w, h);
+  };
+
+  page.wholeBox = function (r, g, b, a) {
+    page.box(0, 0, canvas.width, canvas.height, r, g, b, a);
+    if (a === 255) frameBars = colour(r, g, b, a);
   };
 
   function picture(name) {
