@@ -461,6 +461,10 @@ Module.addonPage = (function () {
       notice.hidden = false;
     }
     if (canvas) canvas.hidden = true;
+    // The failure's light text on the page's own dark background, whatever
+    // colour the app's bars last had.
+    document.body.style.backgroundColor = '';
+    barColour = '';
   };
 
   return page;
