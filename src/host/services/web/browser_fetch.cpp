@@ -86,7 +86,9 @@ std::uint32_t next_ticket()
     return ++last;
 }
 
-FetchState* state_of(emscripten_fetch_t* fetch)
+// The state a callback of the browser is for, or null when there is nothing
+// left to tell it: its fetch was released, or has finished already.
+FetchState* unfinished_state_of(emscripten_fetch_t* fetch)
 {
     const auto ticket = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(fetch->userData));
     const auto it = live_fetches().find(ticket);
@@ -94,7 +96,7 @@ FetchState* state_of(emscripten_fetch_t* fetch)
         platform::log_warning("the browser answered a fetch that was already released; the answer is dropped");
         return nullptr;
     }
-    return it->second;
+    return it->second->finished ? nullptr : it->second;
 }
 
 void close_fetch(FetchState& s)
@@ -131,8 +133,8 @@ void finish(FetchState& s) { s.finished = true; }
 
 void on_success(emscripten_fetch_t* fetch)
 {
-    FetchState* state = state_of(fetch);
-    if (!state || state->finished)
+    FetchState* state = unfinished_state_of(fetch);
+    if (!state)
         return;
     FetchState& s = *state;
     if (fetch->numBytes > s.max_download) {
@@ -144,8 +146,8 @@ void on_success(emscripten_fetch_t* fetch)
 
 void on_error(emscripten_fetch_t* fetch)
 {
-    FetchState* state = state_of(fetch);
-    if (!state || state->finished)
+    FetchState* state = unfinished_state_of(fetch);
+    if (!state)
         return;
     FetchState& s = *state;
     const unsigned status = fetch->status;
@@ -166,8 +168,8 @@ void on_error(emscripten_fetch_t* fetch)
 // once more than the limit has come, and the transfer stops there.
 void on_progress(emscripten_fetch_t* fetch)
 {
-    FetchState* state = state_of(fetch);
-    if (!state || state->finished)
+    FetchState* state = unfinished_state_of(fetch);
+    if (!state)
         return;
     FetchState& s = *state;
     const std::uint64_t announced = fetch->totalBytes;
