@@ -96,10 +96,15 @@ export function stopServer(server) {
   });
 }
 
-// Closes the rating prompt when it is up: it comes with the catalogue and
-// covers the screen below it.
+// Closes the rating prompt when it comes: with the catalogue's first
+// frames, a frame or two after the catalogue itself shows (its component
+// runs first in a later frame), and it covers the screen below it. The app
+// is given a few frames for it, so that a tap right after the catalogue
+// showed is not taken by a prompt that comes under the finger.
 export async function dismissRating(page) {
-  const s = await state(page);
+  const start = await state(page);
+  const frames = start ? start.frames : 0;
+  const {state: s} = await waitForState(page, (x) => x.buttons['main/rate/panel/x'] || x.frames >= frames + 4, 5);
   if (s && s.buttons['main/rate/panel/x']) {
     await tapButton(page, 'main/rate/panel/x');
     await waitForState(page, (x) => !x.buttons['main/rate/panel/x'], 5);
