@@ -50,6 +50,8 @@ Host::Host(Settings settings, const platform::TypeRegistry& registry, HostOption
     FetchOptions fetch_options;
     fetch_options.asset_folder = m_settings.assets_dir;
     fetch_options.max_download = m_settings.max_download;
+    fetch_options.stall_limit = m_settings.fetch_stall;
+    fetch_options.time_limit = m_settings.fetch_timeout;
     m_fetch = std::make_unique<FetchService>(std::move(fetch_options));
     m_gallery = std::make_unique<FolderGallery>(m_settings.gallery_dir, m_events);
     m_opener = std::make_unique<Opener>(m_settings.opener_for(options.run), m_events);

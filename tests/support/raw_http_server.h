@@ -1,9 +1,11 @@
 // A bare HTTP server on 127.0.0.1 for what a well-behaved server never does:
-// announce a length it does not send, or send a body that never ends. Every
-// request gets a 200 whose body is framed and sized as asked. Once it has
-// sent what it means to, the server holds the connection open until the
-// client hangs up, so a client that waits for the rest waits for ever, or
-// closes it when asked to; an endless body is sent until the client hangs up. Connections are served one
+// announce a length it does not send, send a body that never ends or comes a
+// byte at a time, answer with a status or a transfer coding nobody asked
+// for, or never finish its headers. Every request gets the same answer,
+// framed, sized and paced as asked. Once it has sent what it means to, the
+// server holds the connection open until the client hangs up, so a client
+// that waits for the rest waits for ever, or closes it when asked to; an
+// endless body is sent until the client hangs up. Connections are served one
 // at a time on one thread, which the destructor stops even mid-send.
 #pragma once
 
@@ -40,6 +42,22 @@ struct RawReply {
     // Body bytes sent, or `endless`.
     std::uint64_t sent = 0;
     AfterBody after = AfterBody::hold;
+    // The status line after "HTTP/1.1 ".
+    std::string_view status = "200 OK";
+    // Header lines, each ending in CRLF, sent after the one that frames the body.
+    std::string_view headers = {};
+    // The Transfer-Encoding of a chunked body.
+    std::string_view coding = "chunked";
+    // The body's bytes instead of `sent` bytes of the pattern.
+    std::string_view body = {};
+    // The body goes out in pieces of this many bytes, `pause` apart.
+    std::uint64_t piece = 16 * 1024;
+    std::chrono::milliseconds pause{0};
+    // When set, no answer ever comes: `opening` once, then this over and
+    // over, `pause` apart, until the client hangs up (endless interim
+    // answers, or header lines that never end).
+    std::string_view endless_text = {};
+    std::string_view opening = {};
 };
 
 class RawHttpServer {
@@ -94,6 +112,13 @@ public:
 
     std::uint64_t body_bytes_sent() const { return m_body_sent.load(); }
 
+    // The head of the last request received.
+    std::string last_request()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_request;
+    }
+
 private:
     bool stopping()
     {
@@ -112,6 +137,23 @@ private:
         return false;
     }
 
+    // Waits out the reply's pause; false when stopping or the client hung up.
+    bool rest(int client)
+    {
+        const auto until = std::chrono::steady_clock::now() + m_reply.pause;
+        while (std::chrono::steady_clock::now() < until) {
+            if (stopping())
+                return false;
+            pollfd p{client, POLLIN | POLLRDHUP, 0};
+            if (::poll(&p, 1, 20) > 0) {
+                char dropped[256];
+                if (::recv(client, dropped, sizeof dropped, MSG_DONTWAIT) <= 0)
+                    return false;
+            }
+        }
+        return !stopping();
+    }
+
     bool send_all(int client, std::string_view bytes)
     {
         while (!bytes.empty()) {
@@ -126,18 +168,24 @@ private:
     // Sends the body; false when the client went away first.
     bool send_body(int client)
     {
-        constexpr std::uint64_t piece_size = 16 * 1024;
+        const std::uint64_t piece_size = std::max<std::uint64_t>(m_reply.piece, 1);
+        const std::uint64_t total = m_reply.body.empty() ? m_reply.sent : m_reply.body.size();
         std::string piece;
-        for (std::uint64_t offset = 0; offset < m_reply.sent;) {
-            const std::uint64_t n = std::min(piece_size, m_reply.sent - offset);
+        for (std::uint64_t offset = 0; offset < total;) {
+            if (offset > 0 && m_reply.pause.count() > 0 && !rest(client))
+                return false;
+            const std::uint64_t n = std::min(piece_size, total - offset);
             piece.clear();
             if (m_reply.framing == BodyFraming::chunked) {
                 char size_line[24];
                 std::snprintf(size_line, sizeof size_line, "%llx\r\n", static_cast<unsigned long long>(n));
                 piece += size_line;
             }
-            for (std::uint64_t i = 0; i < n; ++i)
-                piece += body_byte(offset + i);
+            if (!m_reply.body.empty())
+                piece += m_reply.body.substr(offset, n);
+            else
+                for (std::uint64_t i = 0; i < n; ++i)
+                    piece += body_byte(offset + i);
             if (m_reply.framing == BodyFraming::chunked)
                 piece += "\r\n";
             if (!send_all(client, piece))
@@ -163,15 +211,25 @@ private:
                 return n == 0;
             request.append(chunk, static_cast<std::size_t>(n));
         }
-        std::string head = "HTTP/1.1 200 OK\r\nContent-Type: image/gif\r\n";
+        {
+            std::lock_guard lock(m_mutex);
+            m_request = request;
+        }
+        if (!m_reply.endless_text.empty()) {
+            if (!send_all(client, m_reply.opening))
+                return !stopping();
+            while (send_all(client, m_reply.endless_text) && rest(client)) {}
+            return !stopping();
+        }
+        std::string head = "HTTP/1.1 " + std::string(m_reply.status) + "\r\nContent-Type: image/gif\r\n";
         switch (m_reply.framing) {
         case BodyFraming::content_length:
             head += "Content-Length: " + std::to_string(m_reply.announced) + "\r\n";
             break;
-        case BodyFraming::chunked: head += "Transfer-Encoding: chunked\r\n"; break;
+        case BodyFraming::chunked: head += "Transfer-Encoding: " + std::string(m_reply.coding) + "\r\n"; break;
         case BodyFraming::until_close: head += "Connection: close\r\n"; break;
         }
-        head += "\r\n";
+        head += std::string(m_reply.headers) + "\r\n";
         if (!send_all(client, head) || !send_body(client))
             return !stopping();
         if (m_reply.framing == BodyFraming::until_close || m_reply.after == AfterBody::close)
@@ -218,6 +276,7 @@ private:
     bool m_stopping = false;
     int m_client = -1;
     int m_hangups = 0;
+    std::string m_request;
     std::atomic<std::uint64_t> m_body_sent{0};
     std::thread m_thread;
 };

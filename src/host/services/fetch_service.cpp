@@ -142,6 +142,8 @@ struct FetchState {
     Source source = Source::unsupported;
     std::chrono::milliseconds connect_timeout{30'000};
     std::uint64_t max_download = FetchOptions::default_max_download;
+    std::chrono::seconds stall_limit = FetchOptions::default_stall_limit;
+    std::chrono::milliseconds time_limit = FetchOptions::default_time_limit;
     std::atomic<bool> abandoned{false};
 
     // Guarded by FetchCore::mutex.
@@ -190,6 +192,13 @@ void fail_connection(FetchState& s, const std::string& cause)
 std::string cannot_hold(std::string_view size, const std::string& cause)
 {
     return "cannot hold the body of " + std::string(size) + " bytes: " + cause;
+}
+
+// "30 s", or "250 ms" for what is not whole seconds.
+std::string duration_text(std::chrono::milliseconds time)
+{
+    const auto ms = time.count();
+    return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
 }
 
 // How much of an asset file is read in before its fetch completes, and then
@@ -269,6 +278,9 @@ struct CurlTransfer {
     std::string refusal;
     // The first piece of the body has come (and its room was made).
     bool body_started = false;
+    // The final answer's status when it is not a 200: the transfer was
+    // stopped at its first byte of body, which is not kept.
+    long refused_status = 0;
 };
 
 // The length the server announced, -1 when it said none.
@@ -296,12 +308,49 @@ size_t refuse(CurlTransfer& t, std::string why)
     return 0;
 }
 
+bool equal_ignoring_case(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// Of a Transfer-Encoding header line, the first coding other than chunked;
+// empty when the line is another header or names chunked alone. libcurl
+// would undo any coding it knows (gzip, deflate) on its own, and the size
+// limit then counts what it inflated: a few megabytes on the wire could
+// become gigabytes in memory before the limit is reached. Only chunked,
+// which frames the body without changing it, is taken.
+std::string_view unaccepted_coding(std::string_view line)
+{
+    constexpr std::string_view name = "transfer-encoding:";
+    if (line.size() < name.size() || !equal_ignoring_case(line.substr(0, name.size()), name))
+        return {};
+    std::string_view rest = line.substr(name.size());
+    while (!rest.empty()) {
+        const std::size_t comma = rest.find(',');
+        std::string_view coding = rest.substr(0, comma);
+        rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
+        coding = coding.substr(0, coding.find(';'));
+        const std::size_t first = coding.find_first_not_of(" \t\r\n");
+        if (first == std::string_view::npos)
+            continue;
+        coding = coding.substr(first, coding.find_last_not_of(" \t\r\n") - first + 1);
+        if (!equal_ignoring_case(coding, "chunked"))
+            return coding;
+    }
+    return {};
+}
+
 // The callbacks return a count libcurl does not expect to stop a transfer;
 // nothing may be thrown through libcurl, so each catches everything.
 size_t on_header(char* data, size_t size, size_t count, void* user)
 {
     const size_t n = size * count;
     try {
+        if (const auto coding = unaccepted_coding({data, n}); !coding.empty())
+            return refuse(*static_cast<CurlTransfer*>(user),
+                          "the transfer coding " + std::string(coding) + " is not accepted (only chunked)");
         // Only at the blank line that ends the headers does libcurl know the
         // announced length: a body too large is refused then, before any of
         // it arrives or room is made for it.
@@ -312,7 +361,8 @@ size_t on_header(char* data, size_t size, size_t count, void* user)
         long status = 0;
         curl::get_long(t.curl, CURLINFO_RESPONSE_CODE, status);
         // Interim answers and redirects do not carry the body that is kept;
-        // a redirect that is not followed is caught when its body starts.
+        // a redirect that is not followed is caught when its body starts,
+        // or when the transfer ends without one.
         if (status < 200 || (status >= 300 && status < 400))
             return n;
         if (auto announced = vet_announced(t); !announced)
@@ -333,6 +383,14 @@ size_t on_body(char* data, size_t size, size_t count, void* user)
         FetchState& s = *t.state;
         if (!t.body_started) {
             t.body_started = true;
+            // Only a whole answer is kept: a 206 is a piece of the body, a
+            // 204 or an unfollowed redirect none of it.
+            long status = 0;
+            curl::get_long(t.curl, CURLINFO_RESPONSE_CODE, status);
+            if (status != 200) {
+                t.refused_status = status;
+                return 0;
+            }
             if (auto announced = vet_announced(t); !announced)
                 return refuse(t, announced.error());
             // One buffer of the right size when the server says how long
@@ -382,7 +440,7 @@ void read_web(FetchState& s)
         fail_connection(s, std::string("malformed address (") + curl::url_strerror(urc) + ")");
         return;
     }
-    CurlTransfer transfer{&s, curl, {}, false};
+    CurlTransfer transfer{&s, curl, {}, false, 0};
     char error_buffer[CURL_ERROR_SIZE] = {};
     curl::set_pointer(curl, CURLOPT_CURLU, url);
     curl::set_long(curl, CURLOPT_NOSIGNAL, 1L);
@@ -391,6 +449,12 @@ void read_web(FetchState& s)
     curl::set_long(curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl::set_long(curl, CURLOPT_MAXREDIRS, 10L);
     curl::set_long(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(s.connect_timeout.count()));
+    curl::set_long(curl, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(FetchOptions::stall_speed));
+    curl::set_long(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(s.stall_limit.count()));
+    curl::set_long(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(s.time_limit.count()));
+    // A proxy's answer to CONNECT is not the server's: kept from on_header,
+    // which judges the status of each answer it sees.
+    curl::set_long(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     curl::set_pointer(curl, CURLOPT_USERAGENT, "addon-catalogue");
     curl::set_callback(curl, CURLOPT_HEADERFUNCTION, on_header);
     curl::set_pointer(curl, CURLOPT_HEADERDATA, &transfer);
@@ -401,23 +465,41 @@ void read_web(FetchState& s)
     curl::set_pointer(curl, CURLOPT_XFERINFODATA, &transfer);
     curl::set_pointer(curl, CURLOPT_ERRORBUFFER, error_buffer);
 
+    const auto started = std::chrono::steady_clock::now();
     CURLcode rc = curl::easy_perform(curl);
+    const auto took = std::chrono::steady_clock::now() - started;
     long status = 0;
     curl::get_long(curl, CURLINFO_RESPONSE_CODE, status);
+    // Set once the connection is made and the request about to go out: a
+    // timeout after it is the stall or the time limit, one before it the
+    // connect timeout, which keeps libcurl's words.
+    curl_off_t pretransfer_us = 0;
+    curl::get_off(curl, CURLINFO_PRETRANSFER_TIME_T, pretransfer_us);
     curl::easy_cleanup(curl);
     curl::url_cleanup(url);
 
     if (s.abandoned.load())
         return;
+    if (transfer.refused_status != 0) {
+        rc = CURLE_OK;
+        status = transfer.refused_status;
+    }
     if (rc != CURLE_OK) {
         s.body.reset();
         if (!transfer.refusal.empty())
             fail_connection(s, transfer.refusal);
+        else if (rc == CURLE_OPERATION_TIMEDOUT && took >= s.time_limit)
+            fail_connection(s, "the transfer was not done within " + duration_text(s.time_limit));
+        else if (rc == CURLE_OPERATION_TIMEDOUT && pretransfer_us > 0)
+            fail_connection(s, "the answer stalled: under " + std::to_string(FetchOptions::stall_speed) +
+                                   " bytes a second for " + duration_text(s.stall_limit));
         else
             fail_connection(s, error_buffer[0] ? std::string(error_buffer) : std::string(curl::easy_strerror(rc)));
         return;
     }
-    if (status >= 400) {
+    // Anything but a final 200, after the redirects followed, is no download.
+    if (status != 200) {
+        s.body.reset();
         s.http_error = true;
         s.error_text = "Cannot fetch " + s.address + ": HTTP status " + std::to_string(status);
     }
@@ -587,6 +669,8 @@ platform::FetchHandle FetchService::create_get(std::string address)
     state->address = std::move(address);
     state->connect_timeout = m_options.connect_timeout;
     state->max_download = m_options.max_download;
+    state->stall_limit = m_options.stall_limit;
+    state->time_limit = m_options.time_limit;
     {
         std::lock_guard lock(m_core->mutex);
         ++m_core->counters.created;
@@ -631,5 +715,9 @@ bool FetchService::wait_idle(std::chrono::milliseconds timeout) const
 void FetchService::set_asset_folder(std::string folder) { m_options.asset_folder = std::move(folder); }
 
 void FetchService::set_max_download(std::uint64_t bytes) { m_options.max_download = bytes; }
+
+void FetchService::set_stall_limit(std::chrono::seconds limit) { m_options.stall_limit = limit; }
+
+void FetchService::set_time_limit(std::chrono::milliseconds limit) { m_options.time_limit = limit; }
 
 } // namespace host

@@ -2,7 +2,8 @@
 // `http`/`https` addresses go through libcurl. Transfers run on worker
 // threads; a finished transfer becomes visible (is_done) only when the frame
 // loop calls deliver(), so routines observe completion at a frame boundary.
-// A body over the download limit fails its fetch and is never held.
+// A body over the download limit fails its fetch and is never held; a web
+// fetch that stalls or runs past its time limit fails and is let go.
 // The browser build has its own implementation (web/browser_fetch.cpp).
 #pragma once
 
@@ -39,8 +40,18 @@ struct FetchOptions {
     // The largest body a fetch takes, announced or received, web or asset
     // file; a larger one fails that fetch instead of exhausting memory.
     std::uint64_t max_download = default_max_download;
+    // A web fetch fails once fewer than stall_speed bytes a second of its
+    // body have come for this long (waiting for the answer counts, and so
+    // do headers or interim answers that never end), and when it is not
+    // done within time_limit. Both are real time, whatever clock the frames
+    // run on: the server is real.
+    std::chrono::seconds stall_limit = default_stall_limit;
+    std::chrono::milliseconds time_limit = default_time_limit;
 
     static constexpr std::uint64_t default_max_download = std::uint64_t{1} << 30;
+    static constexpr std::uint64_t stall_speed = 1024;
+    static constexpr std::chrono::seconds default_stall_limit{30};
+    static constexpr std::chrono::seconds default_time_limit{600};
 };
 
 namespace detail {
@@ -74,6 +85,9 @@ public:
     void set_asset_folder(std::string folder);
     // Fetches created from now on take bodies of at most this many bytes.
     void set_max_download(std::uint64_t bytes);
+    // Web fetches created from now on stall out and time out so.
+    void set_stall_limit(std::chrono::seconds limit);
+    void set_time_limit(std::chrono::milliseconds limit);
     const FetchOptions& options() const { return m_options; }
 
 private:

@@ -100,6 +100,18 @@ std::string byte_count_text(std::uint64_t count)
     return std::to_string(count) + (power == 0 ? std::string() : std::string(1, kByteSuffixes[power - 1]));
 }
 
+constexpr std::int64_t kMostFetchSeconds = 86'400;
+
+// A whole number of seconds from 1 to a day.
+std::optional<std::chrono::seconds> parse_fetch_seconds(std::string_view text)
+{
+    std::int64_t seconds = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+    if (ec != std::errc() || end != text.data() + text.size() || seconds < 1 || seconds > kMostFetchSeconds)
+        return std::nullopt;
+    return std::chrono::seconds(seconds);
+}
+
 // Every flag of the command, in the order --help lists them. A default value
 // is applied through the parser to every new Settings and shown in brackets;
 // a default note describes a default decided elsewhere (found folders, the
@@ -144,6 +156,10 @@ const std::vector<FlagInfo>& flag_table()
         {Flag::max_download, "max-download", "BYTES",
          "the largest body one fetch takes, in bytes or with K, M, G or T\n(binary multiples)",
          byte_count_text(FetchOptions::default_max_download), ""},
+        {Flag::fetch_stall, "fetch-stall", "SECONDS", "a web fetch fails after this long at under 1 KiB/s",
+         std::to_string(FetchOptions::default_stall_limit.count()), ""},
+        {Flag::fetch_timeout, "fetch-timeout", "SECONDS", "a web fetch fails when not done in this time",
+         std::to_string(FetchOptions::default_time_limit.count()), ""},
         {Flag::trace, "trace", "FILE", "write a JSON-lines trace", "", ""},
         {Flag::help, "help", "", "this text (the verb help shows it too)", "", "", 'h'},
         {Flag::version, "version", "", "the program's version", "", "", 'V'},
@@ -247,6 +263,14 @@ platform::Status apply(const FlagInfo& flag, const std::string& value, Settings&
         if (!bytes)
             return bad("not a byte count of at least 1, such as 1048576, 512M or 1G");
         s.max_download = *bytes;
+        return {};
+    }
+    case Flag::fetch_stall:
+    case Flag::fetch_timeout: {
+        auto seconds = parse_fetch_seconds(value);
+        if (!seconds)
+            return bad("not a whole number of seconds from 1 to " + std::to_string(kMostFetchSeconds));
+        (flag.flag == Flag::fetch_stall ? s.fetch_stall : s.fetch_timeout) = *seconds;
         return {};
     }
     case Flag::scene: {

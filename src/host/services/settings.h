@@ -8,6 +8,7 @@
 #include "platform/result.h"
 
 #include <bitset>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -43,6 +44,8 @@ enum class Flag {
     dt,
     scene,
     max_download,
+    fetch_stall,
+    fetch_timeout,
     trace,
     help,
     version,
@@ -73,6 +76,10 @@ struct Settings {
     int first_scene = 0;
     // The largest body one fetch takes, in bytes.
     std::uint64_t max_download = 0;
+    // A web fetch fails after this long at under FetchOptions::stall_speed,
+    // and when it is not done in fetch_timeout.
+    std::chrono::seconds fetch_stall{};
+    std::chrono::seconds fetch_timeout{};
     std::string trace_file;
     bool help = false;
     bool version = false;

@@ -83,7 +83,9 @@ TEST(Settings, EveryFlagOfTheCommandIsTakenInBothForms)
     // Every flag above is known as given, and only those.
     for (std::size_t i = 0; i < host::flag_count; ++i) {
         const auto flag = static_cast<host::Flag>(i);
-        const bool named = flag != host::Flag::help && flag != host::Flag::version && flag != host::Flag::max_download;
+        const bool named = flag != host::Flag::help && flag != host::Flag::version &&
+                           flag != host::Flag::max_download && flag != host::Flag::fetch_stall &&
+                           flag != host::Flag::fetch_timeout;
         EXPECT_EQ(s.given(flag), named) << "flag " << i;
     }
 }
@@ -352,6 +354,28 @@ TEST(Settings, TheDownloadLimitIsAByteCountWithAnOptionalBinarySuffix)
         auto p = parse({std::string("--max-download=") + text});
         EXPECT_FALSE(p.ok);
         EXPECT_NE(p.error.find("--max-download"), std::string::npos) << p.error;
+    }
+}
+
+TEST(Settings, TheFetchLimitsAreWholeSecondsFromOneToADay)
+{
+    EXPECT_EQ(parse({}).settings.fetch_stall, std::chrono::seconds(30));
+    EXPECT_EQ(parse({}).settings.fetch_timeout, std::chrono::seconds(600));
+    for (const char* flag : {"--fetch-stall", "--fetch-timeout"}) {
+        SCOPED_TRACE(flag);
+        const std::pair<const char*, int> taken[] = {{"1", 1}, {"45", 45}, {"86400", 86400}};
+        for (const auto& [text, seconds] : taken) {
+            auto p = parse({flag, text});
+            ASSERT_TRUE(p.ok) << p.error;
+            EXPECT_EQ(std::string(flag) == "--fetch-stall" ? p.settings.fetch_stall : p.settings.fetch_timeout,
+                      std::chrono::seconds(seconds));
+        }
+        for (const char* text : {"0", "-1", "", "1.5", "86401", "30s", " 5", "99999999999999999999"}) {
+            SCOPED_TRACE(text);
+            auto p = parse({std::string(flag) + "=" + text});
+            EXPECT_FALSE(p.ok);
+            EXPECT_EQ(p.error, std::string(flag) + " " + text + ": not a whole number of seconds from 1 to 86400");
+        }
     }
 }
 
