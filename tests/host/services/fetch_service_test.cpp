@@ -67,6 +67,18 @@ protected:
         s.Get("/with blank.gif",
               [](const httplib::Request&, httplib::Response& res) { res.set_content("gif", "image/gif"); });
         s.Get("/moved", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/ok"); });
+        s.Get("/no-content", [](const httplib::Request&, httplib::Response& res) { res.status = 204; });
+        s.Get("/partial", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 206;
+            res.set_header("Content-Range", "bytes 0-9/4096");
+            res.set_content("0123456789", "image/gif");
+        });
+        s.Get("/moved-to-partial",
+              [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/partial"); });
+        s.Get("/found-nowhere", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 302;
+            res.set_content("<html>nowhere to go</html>", "text/html");
+        });
     }
 
     std::string m_big = big_body(6 * 1024 * 1024 + 7);
@@ -89,6 +101,11 @@ TEST_F(FetchOverHttp, ReportsEachOutcomeWithFlagsErrorTextAndBody)
         {"/moved", false, false, "hello", ""},
         {"/missing", false, true, nullptr, "404"},
         {"/broken", false, true, nullptr, "500"},
+        // Only a final 200 is a download: the rest keep nothing of their body.
+        {"/no-content", false, true, nullptr, "HTTP status 204"},
+        {"/partial", false, true, nullptr, "HTTP status 206"},
+        {"/moved-to-partial", false, true, nullptr, "HTTP status 206"},
+        {"/found-nowhere", false, true, nullptr, "HTTP status 302"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
@@ -102,6 +119,7 @@ TEST_F(FetchOverHttp, ReportsEachOutcomeWithFlagsErrorTextAndBody)
             EXPECT_EQ(body_text(*handle), c.body);
         }
         if (c.connection_error || c.http_error) {
+            EXPECT_TRUE(handle->body().empty()) << body_text(*handle);
             EXPECT_NE(handle->error_text().find(address), std::string::npos) << handle->error_text();
             EXPECT_NE(handle->error_text().find(c.error_part), std::string::npos) << handle->error_text();
         } else {
