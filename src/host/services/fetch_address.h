@@ -1,9 +1,10 @@
 // What the desktop's and the browser's fetch services share: which kind of
-// address a fetch is for, and the words of their size refusals, so both
-// platforms say the same thing about the same request.
+// address a fetch is for, and the words of their size and time refusals, so
+// both platforms say the same thing about the same request.
 #pragma once
 
 #include <cctype>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -37,6 +38,19 @@ inline FetchSource classify_address(std::string_view address, std::string_view a
 inline std::string too_large(std::string_view what, std::uint64_t size, std::uint64_t limit)
 {
     return std::string(what) + std::to_string(size) + " bytes is too large (limit " + std::to_string(limit) + " bytes)";
+}
+
+// "30 s", or "250 ms" for what is not whole seconds.
+inline std::string duration_text(std::chrono::milliseconds time)
+{
+    const auto ms = time.count();
+    return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
+}
+
+// A web fetch that ran into its time limit.
+inline std::string not_done_within(std::chrono::milliseconds limit)
+{
+    return "the transfer was not done within " + duration_text(limit);
 }
 
 } // namespace host

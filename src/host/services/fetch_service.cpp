@@ -194,13 +194,6 @@ std::string cannot_hold(std::string_view size, const std::string& cause)
     return "cannot hold the body of " + std::string(size) + " bytes: " + cause;
 }
 
-// "30 s", or "250 ms" for what is not whole seconds.
-std::string duration_text(std::chrono::milliseconds time)
-{
-    const auto ms = time.count();
-    return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
-}
-
 // How much of an asset file is read in before its fetch completes, and then
 // in each step after it.
 constexpr std::size_t file_head_start = 8u << 20;
@@ -489,7 +482,7 @@ void read_web(FetchState& s)
         if (!transfer.refusal.empty())
             fail_connection(s, transfer.refusal);
         else if (rc == CURLE_OPERATION_TIMEDOUT && took >= s.time_limit)
-            fail_connection(s, "the transfer was not done within " + duration_text(s.time_limit));
+            fail_connection(s, not_done_within(s.time_limit));
         else if (rc == CURLE_OPERATION_TIMEDOUT && pretransfer_us > 0)
             fail_connection(s, "the answer stalled: under " + std::to_string(FetchOptions::stall_speed) +
                                    " bytes a second for " + duration_text(s.stall_limit));

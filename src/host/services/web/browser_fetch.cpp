@@ -31,6 +31,10 @@ struct FetchState {
     std::string url;
     Source source = Source::unsupported;
     std::uint64_t max_download = FetchOptions::default_max_download;
+    std::chrono::milliseconds time_limit = FetchOptions::default_time_limit;
+    // When the request went out (emscripten_get_now), to tell a time-out
+    // from other failures the browser does not name.
+    double started_ms = 0;
 
     emscripten_fetch_t* fetch = nullptr;
     // What the browser's callbacks carry instead of a pointer to this state
@@ -131,13 +135,26 @@ std::string asset_failure(unsigned status)
 
 void finish(FetchState& s) { s.finished = true; }
 
+void fail_http(FetchState& s, unsigned status)
+{
+    s.http_error = true;
+    s.error_text = "Cannot fetch " + s.address + ": HTTP status " + std::to_string(status);
+}
+
 void on_success(emscripten_fetch_t* fetch)
 {
     FetchState* state = unfinished_state_of(fetch);
     if (!state)
         return;
     FetchState& s = *state;
-    if (fetch->numBytes > s.max_download) {
+    // The browser calls every 2xx a success; only a whole 200 is a download
+    // (a 206 is a piece of the body, a 204 none of it).
+    if (fetch->status != 200) {
+        if (s.source == Source::file)
+            fail_connection(s, asset_failure(fetch->status));
+        else
+            fail_http(s, fetch->status);
+    } else if (fetch->numBytes > s.max_download) {
         fail_connection(s, s.source == Source::file ? too_large("the file of ", fetch->numBytes, s.max_download)
                                                     : too_large("the body of ", fetch->numBytes, s.max_download));
     }
@@ -151,11 +168,15 @@ void on_error(emscripten_fetch_t* fetch)
         return;
     FetchState& s = *state;
     const unsigned status = fetch->status;
+    const bool timed_out = s.source == Source::web && emscripten_get_now() - s.started_ms >= s.time_limit.count();
     if (s.source == Source::file)
         fail_connection(s, asset_failure(status));
-    else if (status >= 400 && status != 0xFFFF) {
-        s.http_error = true;
-        s.error_text = "Cannot fetch " + s.address + ": HTTP status " + std::to_string(status);
+    else if (timed_out)
+        fail_connection(s, not_done_within(s.time_limit));
+    else if (status >= 300 && status != 0xFFFF) {
+        // An answer the browser did not follow (a 3xx without a Location,
+        // a 304) is no download either.
+        fail_http(s, status);
     } else {
         // The browser does not say why (no network, a refused connection or
         // a refusal by the other origin look the same to the page).
@@ -253,6 +274,11 @@ public:
         attr.onsuccess = on_success;
         attr.onerror = on_error;
         attr.onprogress = on_progress;
+        // The browser has no low-speed limit to set: a stalled answer ends
+        // at the time limit.
+        if (s.source == Source::web)
+            attr.timeoutMSecs = static_cast<unsigned long>(s.time_limit.count());
+        s.started_ms = emscripten_get_now();
         live_fetches()[s.ticket] = &s;
         s.fetch = emscripten_fetch(&attr, s.url.c_str());
         if (!s.fetch) {
@@ -305,6 +331,7 @@ platform::FetchHandle FetchService::create_get(std::string address)
         state->url = encode_path(address);
     state->address = std::move(address);
     state->max_download = m_options.max_download;
+    state->time_limit = m_options.time_limit;
     ++m_core->counters.created;
     ++m_core->counters.live;
     return platform::FetchHandle(std::make_unique<FetchRequestImpl>(m_core, std::move(state)));
@@ -339,5 +366,10 @@ bool FetchService::wait_idle(std::chrono::milliseconds) const
 void FetchService::set_asset_folder(std::string folder) { m_options.asset_folder = std::move(folder); }
 
 void FetchService::set_max_download(std::uint64_t bytes) { m_options.max_download = bytes; }
+
+// The browser has no low-speed limit: kept for the options alone.
+void FetchService::set_stall_limit(std::chrono::seconds limit) { m_options.stall_limit = limit; }
+
+void FetchService::set_time_limit(std::chrono::milliseconds limit) { m_options.time_limit = limit; }
 
 } // namespace host
