@@ -2,7 +2,8 @@
 // size: a corrupt scene file on the site gives the desktop's own line and
 // the app goes on; a data store that refuses a write, and a share sheet that
 // refuses a link, each give one line in the console, and the app goes on; a
-// fetch released while the browser still fetches it is never answered.
+// fetch released while the browser still fetches it is never answered; an
+// answer that is no whole 200 is the fetch's HTTP error.
 //
 //   node web/test_faults.mjs --site build/web/site [--app build/default/addon-app]
 //
@@ -10,6 +11,7 @@
 // with the one the desktop prints for the same file.
 import {spawnSync} from 'node:child_process';
 import {cpSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
+import http from 'node:http';
 import {tmpdir} from 'node:os';
 import path from 'node:path';
 import {
@@ -176,6 +178,31 @@ async function main() {
       [...problems, ...dropped].join('; '));
     check('... and the runs before and after it pass', runs.every((r) => r.status === 0) && last.status === 0,
       [...runs, last].map((r) => r.output).join(' | '));
+
+    // --- answers that are no whole 200, from another site as the sample's
+    // picture is: the browser calls a 204 or a 206 a success and hands an
+    // unfollowable 302 over as it is; each is the desktop's one HTTP error
+    // line of that fetch, and nothing is saved or opened.
+    const answers = {
+      '/no-content.gif': [204, {}, ''],
+      '/partial.gif': [206, {'Content-Range': 'bytes 0-9/4096'}, 'GIF89a fra'],
+      '/found-nowhere.gif': [302, {'Content-Type': 'text/html'}, '<html>nowhere to go</html>'],
+    };
+    const hostile = http.createServer((request, response) => {
+      const [status, headers, body] = answers[request.url] || [404, {}, ''];
+      response.writeHead(status, {'Access-Control-Allow-Origin': '*', ...headers});
+      response.end(body);
+    });
+    await new Promise((resolve) => hostile.listen(0, '127.0.0.1', resolve));
+    servers.push(hostile);
+    for (const [name, [status]] of Object.entries(answers)) {
+      const address = `http://127.0.0.1:${hostile.address().port}${name}`;
+      const script = `# args: --scene 30 --download-url ${address}\nframes 3\ntap\nframes 3\n` +
+        `expect log "Cannot fetch ${address}: HTTP status ${status}"\n`;
+      const run = await page.evaluate((t) => window.addonApp.play(t), script);
+      check(`a ${status} answer is that fetch's HTTP error`, run.status === 0 && !run.output.includes('open-content'),
+        run.output);
+    }
     await page.close();
   } finally {
     await browser.close();
