@@ -34,18 +34,22 @@ namespace {
 
 // What check reads, and no more: an archive's entries are inflated only when
 // judged, and a picture is decoded only once its header is right.
-constexpr std::uint64_t kMiB = 1024 * 1024;
+constexpr std::uint64_t kKiB = 1024;
+constexpr std::uint64_t kMiB = 1024 * kKiB;
 // An entry the game would have to unpack, whether judged or not.
 constexpr std::uint64_t kEntryLimit = 1024 * kMiB;
 // All the entries of one archive, unpacked.
 constexpr std::uint64_t kArchiveLimit = 4096 * kMiB;
 // A manifest.json or a picture read whole into memory; a skin file too.
-constexpr std::uint64_t kManifestLimit = 1 * kMiB;
+constexpr std::uint64_t kManifestLimit = 256 * kKiB;
 constexpr std::uint64_t kPictureLimit = 16 * kMiB;
 
 const char* const kOutOfMemory = "ran out of memory while checking it";
 
-std::string mib(std::uint64_t bytes) { return std::to_string(bytes / kMiB) + " MiB"; }
+std::string size_text(std::uint64_t bytes)
+{
+    return bytes < kMiB ? std::to_string(bytes / kKiB) + " KiB" : std::to_string(bytes / kMiB) + " MiB";
+}
 
 // The bytes of a file, when it can be read and holds at most `limit` bytes;
 // a longer file is the error "larger than".
@@ -59,7 +63,7 @@ platform::Result<std::string> read_file(const fs::path& path, std::uint64_t limi
     while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
         data.append(chunk, static_cast<std::size_t>(in.gcount()));
         if (data.size() > limit)
-            return platform::error("is larger than the " + mib(limit) + " it may be");
+            return platform::error("is larger than the " + size_text(limit) + " it may be");
     }
     if (in.bad())
         return platform::error("cannot be read");
@@ -201,7 +205,7 @@ platform::Result<ArchiveContents> read_archive(zip_t* archive)
             out.faults.push_back(name + ": " + unsafe);
         if (st.size > kEntryLimit)
             out.faults.push_back(name + ": declares " + std::to_string(st.size) + " bytes, more than the " +
-                                 mib(kEntryLimit) + " an entry may hold");
+                                 size_text(kEntryLimit) + " an entry may hold");
         total += std::min<std::uint64_t>(st.size, kArchiveLimit + 1);
         if (!name.empty() && name.back() == '/')
             continue;
@@ -209,14 +213,14 @@ platform::Result<ArchiveContents> read_archive(zip_t* archive)
         out.files.insert(name);
     }
     if (total > kArchiveLimit)
-        out.faults.push_back("its entries declare more than the " + mib(kArchiveLimit) +
+        out.faults.push_back("its entries declare more than the " + size_text(kArchiveLimit) +
                              " an archive may hold unpacked");
 
     const auto judge = [&](const std::string& name, const Entry& entry, std::uint64_t limit,
                            std::map<std::string, std::string>& into) {
         if (entry.size > limit) {
             out.faults.push_back(name + ": declares " + std::to_string(entry.size) + " bytes, more than the " +
-                                 mib(limit) + " check reads");
+                                 size_text(limit) + " check reads");
             return;
         }
         auto data = read_entry(archive, entry.index, name, entry.size);
@@ -331,7 +335,7 @@ ManifestCheck check_manifest(const std::string& json_text)
     // The library says what is wrong with a text only in what it throws.
     try {
         m = nlohmann::json::parse(json_text);
-    } catch (const std::exception& e) {
+    } catch (const nlohmann::json::exception& e) {
         faults.push_back(std::string("manifest.json is not JSON: ") + e.what());
         return check;
     }
