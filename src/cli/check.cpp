@@ -264,10 +264,11 @@ void check_scenes(const host::Settings& settings, const platform::TypeRegistry& 
     // under a name no one else can hold, so that removing it afterwards
     // removes only what this check made.
     const fs::path temp = fs::temp_directory_path(ec);
-    std::string pattern = ((ec ? fs::path("/tmp") : temp) / "addon-app-check-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) {
+    std::string pattern = (temp / "addon-app-check-XXXXXX").string();
+    if (ec || !::mkdtemp(pattern.data())) {
         out.push_back(line(false, "scene list " + list.string(),
-                           "cannot make a scratch folder " + pattern + ": " + std::strerror(errno)));
+                           "cannot make a scratch folder in " + (ec ? "$TMPDIR" : temp.string()) + ": " +
+                               (ec ? ec.message() : std::strerror(errno))));
         return;
     }
     const fs::path scratch = pattern;
