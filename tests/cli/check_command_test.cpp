@@ -66,6 +66,7 @@ test::AppRun check_in_child(const test::TempDir& dir, const std::vector<std::str
 {
     std::vector<std::string> argv_text{ADDON_APP_PATH, "check", "--assets", dir / "assets", "--scenes", dir / "scenes"};
     std::vector<char*> argv;
+    argv.reserve(argv_text.size() + 1);
     for (auto& a : argv_text)
         argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -73,6 +74,7 @@ test::AppRun check_in_child(const test::TempDir& dir, const std::vector<std::str
     for (char** e = environ; *e; ++e)
         env_text.emplace_back(*e);
     std::vector<char*> envp;
+    envp.reserve(env_text.size() + 1);
     for (auto& e : env_text)
         envp.push_back(e.data());
     envp.push_back(nullptr);
