@@ -371,8 +371,6 @@ TEST(CheckCommand, AnEntryThatWouldUnpackOutsideItsPackFailsNamingIt)
 
 TEST(CheckCommand, AnArchiveThatUnpacksHugeFailsWithinAMemoryLimit)
 {
-    if (!address_space_can_be_limited)
-        GTEST_SKIP() << "no address-space limit under the sanitizer";
     // Deflated zeros: 128 MiB unpacked from a few hundred KiB, more than the
     // limit below leaves beside the check itself.
     constexpr std::size_t kZeros = 128u << 20;
@@ -397,9 +395,11 @@ TEST(CheckCommand, AnArchiveThatUnpacksHugeFailsWithinAMemoryLimit)
         const std::string archive = dir / "assets/3_Vildia.mcpack";
         add_entry(archive, c.entry, zeros, false, 1);
         declare_size(archive, c.entry, c.declared);
+        // Under the sanitizer the same refusals, with no limit to hold them to.
         auto run = check_in_child(dir, {}, [&] {
             const rlimit limit{kLimit, kLimit};
-            ::setrlimit(RLIMIT_AS, &limit);
+            if (address_space_can_be_limited)
+                ::setrlimit(RLIMIT_AS, &limit);
         });
         EXPECT_EQ(run.status, 1) << run.out;
         EXPECT_NE(fault_naming(run.out, "3_Vildia.mcpack (FileName3)").find(c.named), std::string::npos) << run.out;
