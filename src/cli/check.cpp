@@ -3,6 +3,7 @@
 #include "catalog/quorbelinth.h"
 #include "cli/folder_check.h"
 #include "host/host.h"
+#include "platform/console_text.h"
 
 #include <nlohmann/json.hpp>
 #include <zip.h>
@@ -14,14 +15,16 @@
 #include <stb/stb_image.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
-#include <optional>
 #include <regex>
 #include <set>
-#include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -29,17 +32,42 @@ namespace fs = std::filesystem;
 namespace cli {
 namespace {
 
-// The bytes of a file, when it can be read.
-std::optional<std::string> read_file(const fs::path& path)
+// What check reads, and no more: an archive's entries are inflated only when
+// judged, and a picture is decoded only once its header is right.
+constexpr std::uint64_t kKiB = 1024;
+constexpr std::uint64_t kMiB = 1024 * kKiB;
+// An entry the game would have to unpack, whether judged or not.
+constexpr std::uint64_t kEntryLimit = 1024 * kMiB;
+// All the entries of one archive, unpacked.
+constexpr std::uint64_t kArchiveLimit = 4096 * kMiB;
+// A manifest.json or a picture read whole into memory; a skin file too.
+constexpr std::uint64_t kManifestLimit = 256 * kKiB;
+constexpr std::uint64_t kPictureLimit = 16 * kMiB;
+
+const char* const kOutOfMemory = "ran out of memory while checking it";
+
+std::string size_text(std::uint64_t bytes)
+{
+    return bytes < kMiB ? std::to_string(bytes / kKiB) + " KiB" : std::to_string(bytes / kMiB) + " MiB";
+}
+
+// The bytes of a file, when it can be read and holds at most `limit` bytes;
+// a longer file is the error "larger than".
+platform::Result<std::string> read_file(const fs::path& path, std::uint64_t limit)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in)
-        return std::nullopt;
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (!in && !in.eof())
-        return std::nullopt;
-    return std::move(buffer).str();
+        return platform::error("cannot be read");
+    std::string data;
+    char chunk[16384];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+        data.append(chunk, static_cast<std::size_t>(in.gcount()));
+        if (data.size() > limit)
+            return platform::error("is larger than the " + size_text(limit) + " it may be");
+    }
+    if (in.bad())
+        return platform::error("cannot be read");
+    return data;
 }
 
 bool is_v4_uuid(const std::string& text)
@@ -54,12 +82,14 @@ bool is_version(const nlohmann::json& v)
            std::all_of(v.begin(), v.end(), [](const nlohmann::json& n) { return n.is_number_unsigned(); });
 }
 
-// The entries of a zip held in memory.
-struct ZipEntries {
-    std::map<std::string, std::string> files; // name -> bytes
-};
+using ZipHandle = std::unique_ptr<zip_t, void (*)(zip_t*)>;
 
-platform::Result<ZipEntries> read_zip(const std::string& bytes)
+ZipHandle zip_handle(zip_t* archive)
+{
+    return {archive, [](zip_t* z) { zip_discard(z); }};
+}
+
+platform::Result<ZipHandle> open_zip_bytes(const std::string& bytes)
 {
     zip_error_t zerror;
     zip_error_init(&zerror);
@@ -77,31 +107,135 @@ platform::Result<ZipEntries> read_zip(const std::string& bytes)
         return error;
     }
     zip_error_fini(&zerror);
-    std::unique_ptr<zip_t, void (*)(zip_t*)> guard(archive, [](zip_t* z) { zip_discard(z); });
-    ZipEntries out;
+    return zip_handle(archive);
+}
+
+// Opened where it lies: libzip reads the central directory and, later, only
+// the entries asked for.
+platform::Result<ZipHandle> open_zip_file(const fs::path& path)
+{
+    int code = 0;
+    zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    if (!archive) {
+        zip_error_t zerror;
+        zip_error_init_with_code(&zerror, code);
+        auto error = platform::error(std::string("not a readable zip archive: ") + zip_error_strerror(&zerror));
+        zip_error_fini(&zerror);
+        return error;
+    }
+    return zip_handle(archive);
+}
+
+// Why an entry's name or kind would let the game write outside the pack
+// folder, or "" when it cannot.
+std::string unsafe_entry(zip_t* archive, zip_uint64_t index, const std::string& name)
+{
+    if (!name.empty() && name.front() == '/')
+        return "an absolute path";
+    if (name.find('\\') != std::string::npos)
+        return "a backslash in the name";
+    for (std::size_t from = 0; from <= name.size();) {
+        const std::size_t to = std::min(name.find('/', from), name.size());
+        if (name.compare(from, to - from, "..") == 0)
+            return "a path that climbs out with ..";
+        from = to + 1;
+    }
+    zip_uint8_t opsys = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(archive, index, 0, &opsys, &attributes) == 0 && opsys == ZIP_OPSYS_UNIX &&
+        ((attributes >> 16) & S_IFMT) == S_IFLNK)
+        return "a symbolic link";
+    return {};
+}
+
+// The entries of an archive check judges, read whole: each manifest.json and
+// the pack_icon.png beside it. Every other entry is only looked at.
+struct ArchiveContents {
+    std::map<std::string, std::string> manifests; // name -> text
+    std::map<std::string, std::string> icons;     // name -> bytes
+    std::set<std::string> files;                  // every entry that is no folder
+    std::vector<std::string> faults;
+};
+
+// One entry, inflated in bounded reads: never more than its declared size,
+// whatever the stream holds.
+platform::Result<std::string> read_entry(zip_t* archive, zip_uint64_t index, const std::string& name,
+                                         std::uint64_t declared)
+{
+    zip_file_t* file = zip_fopen_index(archive, index, 0);
+    if (!file)
+        return platform::error(name + ": " + zip_strerror(archive));
+    std::string data;
+    data.reserve(static_cast<std::size_t>(declared));
+    char chunk[16384];
+    zip_int64_t n = 0;
+    while ((n = zip_fread(file, chunk, sizeof chunk)) > 0) {
+        if (data.size() + static_cast<std::uint64_t>(n) > declared) {
+            zip_fclose(file);
+            return platform::error(name + ": holds more than the " + std::to_string(declared) + " bytes it declares");
+        }
+        data.append(chunk, static_cast<std::size_t>(n));
+    }
+    // A read error includes a failed CRC check of the entry.
+    const bool ok = n == 0;
+    std::string why = ok ? "" : zip_file_strerror(file);
+    zip_fclose(file);
+    if (!ok)
+        return platform::error(name + ": " + why);
+    return data;
+}
+
+platform::Result<ArchiveContents> read_archive(zip_t* archive)
+{
+    struct Entry {
+        zip_uint64_t index;
+        std::uint64_t size;
+    };
+    std::map<std::string, Entry> files;
+    ArchiveContents out;
+    std::uint64_t total = 0;
     const zip_int64_t count = zip_get_num_entries(archive, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
+        const auto index = static_cast<zip_uint64_t>(i);
         zip_stat_t st;
-        if (zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME))
+        if (zip_stat_index(archive, index, 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME) || !(st.valid & ZIP_STAT_SIZE))
             return platform::error("entry " + std::to_string(i) + " cannot be read");
-        std::string name = st.name;
+        const std::string name = st.name;
+        if (auto unsafe = unsafe_entry(archive, index, name); !unsafe.empty())
+            out.faults.push_back(name + ": " + unsafe);
+        if (st.size > kEntryLimit)
+            out.faults.push_back(name + ": declares " + std::to_string(st.size) + " bytes, more than the " +
+                                 size_text(kEntryLimit) + " an entry may hold");
+        total += std::min<std::uint64_t>(st.size, kArchiveLimit + 1);
         if (!name.empty() && name.back() == '/')
             continue;
-        zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0);
-        if (!file)
-            return platform::error(name + ": " + zip_strerror(archive));
-        std::string data;
-        char chunk[16384];
-        zip_int64_t n;
-        while ((n = zip_fread(file, chunk, sizeof chunk)) > 0)
-            data.append(chunk, static_cast<std::size_t>(n));
-        // A read error includes a failed CRC check of the entry.
-        bool ok = n == 0;
-        std::string why = ok ? "" : zip_file_strerror(file);
-        zip_fclose(file);
-        if (!ok)
-            return platform::error(name + ": " + why);
-        out.files[name] = std::move(data);
+        files.try_emplace(name, Entry{index, st.size});
+        out.files.insert(name);
+    }
+    if (total > kArchiveLimit)
+        out.faults.push_back("its entries declare more than the " + size_text(kArchiveLimit) +
+                             " an archive may hold unpacked");
+
+    const auto judge = [&](const std::string& name, const Entry& entry, std::uint64_t limit,
+                           std::map<std::string, std::string>& into) {
+        if (entry.size > limit) {
+            out.faults.push_back(name + ": declares " + std::to_string(entry.size) + " bytes, more than the " +
+                                 size_text(limit) + " check reads");
+            return;
+        }
+        auto data = read_entry(archive, entry.index, name, entry.size);
+        if (!data)
+            out.faults.push_back(data.error());
+        else
+            into[name] = std::move(*data);
+    };
+    for (const auto& [name, entry] : files)
+        if (fs::path(name).filename() == "manifest.json")
+            judge(name, entry, kManifestLimit, out.manifests);
+    for (const auto& [name, text] : out.manifests) {
+        const auto icon = files.find(fs::path(name).parent_path().string() + "/pack_icon.png");
+        if (icon != files.end())
+            judge(icon->first, icon->second, kPictureLimit, out.icons);
     }
     return out;
 }
@@ -126,8 +260,26 @@ void check_scenes(const host::Settings& settings, const platform::TypeRegistry& 
         return;
     }
     // A host of its own, in a scratch folder, so that loading the scenes
-    // touches none of the user's folders.
-    const fs::path scratch = fs::temp_directory_path() / ("addon-app-check-" + std::to_string(::getpid()));
+    // touches none of the user's folders. The folder is made here, fresh and
+    // under a name no one else can hold, so that removing it afterwards
+    // removes only what this check made.
+    const fs::path temp = fs::temp_directory_path(ec);
+    std::string pattern = (temp / "addon-app-check-XXXXXX").string();
+    if (ec || !::mkdtemp(pattern.data())) {
+        out.push_back(line(false, "scene list " + list.string(),
+                           "cannot make a scratch folder in " + (ec ? "$TMPDIR" : temp.string()) + ": " +
+                               (ec ? ec.message() : std::strerror(errno))));
+        return;
+    }
+    const fs::path scratch = pattern;
+    struct RemoveScratch {
+        const fs::path& path;
+        ~RemoveScratch()
+        {
+            std::error_code ignored;
+            fs::remove_all(path, ignored);
+        }
+    } remove_scratch{scratch};
     host::Settings s = settings;
     s.data_dir = (scratch / "data").string();
     s.gallery_dir = (scratch / "gallery").string();
@@ -171,7 +323,6 @@ void check_scenes(const host::Settings& settings, const platform::TypeRegistry& 
             out.push_back(missing.empty() ? line(true, what + " loads") : line(false, what, join(missing)));
         }
     }
-    fs::remove_all(scratch, ec);
 }
 
 } // namespace
@@ -185,7 +336,7 @@ ManifestCheck check_manifest(const std::string& json_text)
     // The library says what is wrong with a text only in what it throws.
     try {
         m = nlohmann::json::parse(json_text);
-    } catch (const std::exception& e) {
+    } catch (const nlohmann::json::exception& e) {
         faults.push_back(std::string("manifest.json is not JSON: ") + e.what());
         return check;
     }
@@ -274,35 +425,32 @@ platform::Status check_skin_png(const std::string& bytes)
     int w = 0, h = 0, channels = 0;
     if (!stbi_info_from_memory(data, length, &w, &h, &channels))
         return error("not a PNG picture (" + reason() + ")");
+    // The header says enough to refuse it: a wrong picture is never decoded,
+    // however large it says it is.
+    if (w != 64 || h != 64)
+        return error("is " + std::to_string(w) + " x " + std::to_string(h) + ", not 64 x 64");
+    if (channels != 4)
+        return error("has " + std::to_string(channels) + " channels, not RGBA");
     // Decode it whole: a damaged picture can have a sound header.
     stbi_uc* pixels = stbi_load_from_memory(data, length, &w, &h, &channels, 4);
     if (!pixels)
         return error("the PNG does not decode (" + reason() + ")");
     stbi_image_free(pixels);
-    if (w != 64 || h != 64)
-        return error("is " + std::to_string(w) + " x " + std::to_string(h) + ", not 64 x 64");
-    if (channels != 4)
-        return error("has " + std::to_string(channels) + " channels, not RGBA");
     return {};
 }
 
-std::vector<std::string> check_pack_archive(const std::string& bytes, bool addon)
-{
-    auto read = read_zip(bytes);
-    if (!read)
-        return {read.error()};
-    const ZipEntries& zip = *read;
+namespace {
 
+std::vector<std::string> judge_archive(const ArchiveContents& zip, bool addon)
+{
     struct Pack {
         std::string folder, uuid;
         std::vector<std::string> dependencies;
     };
     std::vector<Pack> packs;
-    std::vector<std::string> faults;
-    for (const auto& [name, data] : zip.files) {
+    std::vector<std::string> faults = zip.faults;
+    for (const auto& [name, data] : zip.manifests) {
         fs::path p(name);
-        if (p.filename() != "manifest.json")
-            continue;
         const std::string folder = p.parent_path().string();
         if (folder.empty() || folder.find('/') != std::string::npos) {
             faults.push_back(name + ": a manifest belongs in a pack folder at the top of the archive");
@@ -312,9 +460,12 @@ std::vector<std::string> check_pack_archive(const std::string& bytes, bool addon
         for (const auto& f : manifest.faults)
             faults.push_back(name + ": " + f);
         Pack pack{folder, std::move(manifest.header_uuid), std::move(manifest.dependency_uuids)};
-        auto icon = zip.files.find(folder + "/pack_icon.png");
-        if (icon == zip.files.end())
+        const std::string icon_name = folder + "/pack_icon.png";
+        auto icon = zip.icons.find(icon_name);
+        if (!zip.files.count(icon_name))
             faults.push_back(folder + ": no pack_icon.png");
+        else if (icon == zip.icons.end())
+            ; // why it was not read is a fault already
         else if (int w = 0, h = 0, c = 0; !stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(icon->second.data()),
                                                                  static_cast<int>(icon->second.size()), &w, &h, &c))
             faults.push_back(folder + "/pack_icon.png is not a PNG picture");
@@ -340,15 +491,10 @@ std::vector<std::string> check_pack_archive(const std::string& bytes, bool addon
     return faults;
 }
 
-std::vector<UuidPlace> pack_uuids(const std::string& bytes)
+std::vector<UuidPlace> uuids_of(const ArchiveContents& zip)
 {
     std::vector<UuidPlace> places;
-    auto zip = read_zip(bytes);
-    if (!zip)
-        return places; // the archive's own check names why
-    for (const auto& [name, data] : zip->files) {
-        if (fs::path(name).filename() != "manifest.json")
-            continue;
+    for (const auto& [name, data] : zip.manifests) {
         const auto m = nlohmann::json::parse(data, nullptr, /*allow_exceptions=*/false);
         if (!m.is_object())
             continue;
@@ -365,6 +511,35 @@ std::vector<UuidPlace> pack_uuids(const std::string& bytes)
     }
     return places;
 }
+
+PackArchiveCheck check_opened(platform::Result<ZipHandle> opened, bool addon)
+{
+    if (!opened)
+        return {{opened.error()}, {}};
+    // An archive that asks for more memory than there is fails its own check.
+    try {
+        auto contents = read_archive(opened->get());
+        if (!contents)
+            return {{contents.error()}, {}};
+        return {judge_archive(*contents, addon), uuids_of(*contents)};
+    } catch (const std::bad_alloc&) {
+        return {{kOutOfMemory}, {}};
+    }
+}
+
+} // namespace
+
+PackArchiveCheck check_pack_archive_file(const std::string& path, bool addon)
+{
+    return check_opened(open_zip_file(path), addon);
+}
+
+std::vector<std::string> check_pack_archive(const std::string& bytes, bool addon)
+{
+    return check_opened(open_zip_bytes(bytes), addon).faults;
+}
+
+std::vector<UuidPlace> pack_uuids(const std::string& bytes) { return check_opened(open_zip_bytes(bytes), false).uuids; }
 
 std::vector<std::string> repeated_uuids(const std::vector<ArchiveUuids>& archives)
 {
@@ -416,23 +591,19 @@ std::vector<CheckLine> check_app(const host::Settings& settings, const platform:
 
     for (const auto& item : packs) {
         const std::string what = item.name + " (" + item.key + ")";
-        std::optional<std::string> read;
-        if (fs::is_regular_file(assets / item.name, ec))
-            read = read_file(assets / item.name);
-        if (!read) {
+        if (!fs::is_regular_file(assets / item.name, ec) || ::access((assets / item.name).c_str(), R_OK) != 0) {
             out.push_back(line(false, what, "missing from the asset folder"));
             continue;
         }
-        const std::string& bytes = *read;
         const bool addon = fs::path(item.name).extension() == ".mcaddon";
         if (!addon && fs::path(item.name).extension() != ".mcpack") {
             out.push_back(line(false, what, "is neither a .mcaddon nor a .mcpack"));
             continue;
         }
-        auto faults = check_pack_archive(bytes, addon);
-        out.push_back(faults.empty() ? line(true, what + " is a sound " + (addon ? ".mcaddon" : ".mcpack"))
-                                     : line(false, what, join(faults)));
-        uuids.push_back({item.name, pack_uuids(bytes)});
+        auto checked = check_pack_archive_file((assets / item.name).string(), addon);
+        out.push_back(checked.faults.empty() ? line(true, what + " is a sound " + (addon ? ".mcaddon" : ".mcpack"))
+                                             : line(false, what, join(checked.faults)));
+        uuids.push_back({item.name, std::move(checked.uuids)});
     }
     // The game tells packs apart by uuid alone: one shared between two
     // archives makes it refuse the second import or mix the two up.
@@ -453,26 +624,46 @@ std::vector<CheckLine> check_app(const host::Settings& settings, const platform:
     }
     for (const auto& [name, keys] : skin_keys) {
         const std::string what = "skin \"" + name + "\" (" + keys + ")";
-        std::optional<std::string> bytes;
-        if (fs::is_regular_file(assets / name, ec))
-            bytes = read_file(assets / name);
-        if (!bytes) {
+        if (!fs::is_regular_file(assets / name, ec)) {
             out.push_back(line(false, what, "missing from the asset folder"));
             continue;
         }
-        auto skin = check_skin_png(*bytes);
-        out.push_back(skin ? line(true, what + " is a 64 x 64 RGBA PNG") : line(false, what, skin.error()));
+        try {
+            auto bytes = read_file(assets / name, kPictureLimit);
+            if (!bytes) {
+                out.push_back(line(
+                    false, what, bytes.error() == "cannot be read" ? "missing from the asset folder" : bytes.error()));
+                continue;
+            }
+            auto skin = check_skin_png(*bytes);
+            out.push_back(skin ? line(true, what + " is a 64 x 64 RGBA PNG") : line(false, what, skin.error()));
+        } catch (const std::bad_alloc&) {
+            out.push_back(line(false, what, kOutOfMemory));
+        }
     }
-    check_scenes(settings, registry, out);
+    try {
+        check_scenes(settings, registry, out);
+    } catch (const std::bad_alloc&) {
+        out.push_back(line(false, "scenes", kOutOfMemory));
+    }
     return out;
 }
 
 int run_check(const host::Settings& settings, const platform::TypeRegistry& registry, std::ostream& out)
 {
-    auto lines = check_app(settings, registry);
+    std::vector<CheckLine> lines;
+    // Running out of memory is a check that failed, not a command asked wrong.
+    try {
+        lines = check_app(settings, registry);
+    } catch (const std::bad_alloc&) {
+        lines = {line(false, "check", kOutOfMemory)};
+    }
     std::size_t faults = 0;
+    // Names of files and entries come from outside: none of their control
+    // characters may end a line, or start one that reads "ok".
     for (const auto& l : lines) {
-        out << (l.ok ? "ok     " : "FAULT  ") << l.what << (l.ok ? "" : ": " + l.detail) << '\n';
+        out << (l.ok ? "ok     " : "FAULT  ") << platform::escape_control(l.what)
+            << (l.ok ? "" : ": " + platform::escape_control(l.detail)) << '\n';
         faults += l.ok ? 0 : 1;
     }
     if (faults == 0)

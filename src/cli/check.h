@@ -25,7 +25,23 @@ std::vector<CheckLine> check_app(const host::Settings& settings, const platform:
 
 int run_check(const host::Settings& settings, const platform::TypeRegistry& registry, std::ostream& out);
 
-// The faults of one pack archive's bytes (a .mcpack or .mcaddon); empty when sound.
+// Where a pack archive declares a uuid: a header or a module of one manifest.
+struct UuidPlace {
+    std::string manifest; // the entry, such as "Torch_BP/manifest.json"
+    std::string field;    // "header.uuid" or "modules[N].uuid"
+    std::string uuid;
+};
+
+// What check finds in one pack archive (a .mcpack or .mcaddon): its faults
+// (none when sound) and every header and module uuid of it. Only the entries
+// judged are inflated, each within a bound; every entry's name, kind and
+// declared size are judged too.
+struct PackArchiveCheck {
+    std::vector<std::string> faults;
+    std::vector<UuidPlace> uuids;
+};
+PackArchiveCheck check_pack_archive_file(const std::string& path, bool addon);
+// The faults of one pack archive's bytes; empty when sound.
 std::vector<std::string> check_pack_archive(const std::string& bytes, bool addon);
 // What one manifest.json text says: its faults (none when sound), and the
 // uuids an archive's check goes on with.
@@ -37,15 +53,10 @@ struct ManifestCheck {
     std::vector<std::string> dependency_uuids;
 };
 ManifestCheck check_manifest(const std::string& json_text);
-// Whether a skin picture is a 64 x 64 RGBA PNG, or its fault.
+// Whether a skin picture is a 64 x 64 RGBA PNG, or its fault; its header is
+// judged before anything is decoded.
 platform::Status check_skin_png(const std::string& bytes);
 
-// Where a pack archive declares a uuid: a header or a module of one manifest.
-struct UuidPlace {
-    std::string manifest; // the entry, such as "Torch_BP/manifest.json"
-    std::string field;    // "header.uuid" or "modules[N].uuid"
-    std::string uuid;
-};
 struct ArchiveUuids {
     std::string archive; // its file name in the asset folder
     std::vector<UuidPlace> places;

@@ -12,12 +12,25 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <malloc.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -37,6 +50,89 @@ std::vector<std::string> fault_lines(const std::string& out)
 test::AppRun check(const test::TempDir& dir)
 {
     return test::run_app({"check", "--assets", dir / "assets", "--scenes", dir / "scenes"}, dir / "out.txt");
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool address_space_can_be_limited = false; // the sanitizer reserves terabytes up front
+#else
+constexpr bool address_space_can_be_limited = true;
+#endif
+
+// `addon-app check` on DIR's copies, forked and then executed, with `prepare`
+// run in the child first: it runs under the pid the check then has, and
+// anything it limits holds for the check.
+test::AppRun check_in_child(const test::TempDir& dir, const std::vector<std::string>& extra_env,
+                            const std::function<void()>& prepare)
+{
+    std::vector<std::string> argv_text{ADDON_APP_PATH, "check", "--assets", dir / "assets", "--scenes", dir / "scenes"};
+    std::vector<char*> argv;
+    argv.reserve(argv_text.size() + 1);
+    for (auto& a : argv_text)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env_text(extra_env);
+    for (char** e = environ; *e; ++e)
+        env_text.emplace_back(*e);
+    std::vector<char*> envp;
+    envp.reserve(env_text.size() + 1);
+    for (auto& e : env_text)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    const std::string out = dir / "out.txt";
+
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        prepare();
+        const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(fd, 1);
+        ::dup2(fd, 2);
+        ::execve(argv[0], argv.data(), envp.data());
+        ::_exit(127);
+    }
+    test::AppRun run;
+    int wstatus = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (;;) {
+        const pid_t done = ::waitpid(pid, &wstatus, WNOHANG);
+        if (done == pid || (done < 0 && errno != EINTR))
+            break;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            run.timed_out = true;
+            ::kill(pid, SIGKILL);
+            while (::waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {}
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (!run.timed_out && WIFEXITED(wstatus))
+        run.status = WEXITSTATUS(wstatus);
+    run.out = test::read_file(out);
+    return run;
+}
+
+TEST(CheckCommand, RemovesOnlyTheScratchFolderItMade)
+{
+    test::TempDir dir;
+    test::copy_shipped(dir);
+    const std::string tmp = dir / "tmp";
+    fs::create_directory(tmp);
+    // Someone else's folder, under the name a check of this pid would take
+    // if its scratch folder's name could be foretold.
+    auto run = check_in_child(dir, {"TMPDIR=" + tmp}, [&] {
+        char path[4096];
+        std::snprintf(path, sizeof path, "%s/addon-app-check-%d", tmp.c_str(), static_cast<int>(::getpid()));
+        ::mkdir(path, 0700);
+        std::strncat(path, "/keep.txt", sizeof path - std::strlen(path) - 1);
+        const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        [[maybe_unused]] auto written = ::write(fd, "mine", 4);
+        ::close(fd);
+    });
+    EXPECT_EQ(run.status, 0) << run.out;
+    // The planted folder is whole, and the check's own is gone.
+    const auto left = test::list_dir(tmp);
+    ASSERT_EQ(left.size(), 1u) << run.out;
+    EXPECT_EQ(left.front().rfind("addon-app-check-", 0), 0u) << left.front();
+    EXPECT_EQ(test::read_file(tmp + "/" + left.front() + "/keep.txt"), "mine");
 }
 
 TEST(CheckCommand, PassesOnTheShippedAssetsAndScenes)
@@ -104,6 +200,9 @@ TEST(CheckCommand, FailsNamingTheFaultOnABrokenCopy)
         {"a scene list naming no scene",
          [](const test::TempDir& d) { test::write_file(d / "scenes/scenes.json", R"({"scenes": {}})"); },
          {"scene list", "lists no scene"}},
+        {"a skin file larger than any picture",
+         [](const test::TempDir& d) { fs::resize_file(d / "assets/ddd (1).png", 17 * 1024 * 1024); },
+         {"skin \"ddd (1).png\" (Skin1)", "is larger than the 16 MiB it may be"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -176,6 +275,136 @@ void write_manifest(const std::string& archive, const std::string& folder, const
     zip_source_t* s = zip_source_buffer(z, text.data(), text.size(), 0);
     ASSERT_GE(zip_file_add(z, (folder + "/manifest.json").c_str(), s, ZIP_FL_OVERWRITE), 0) << zip_strerror(z);
     ASSERT_EQ(zip_close(z), 0);
+}
+
+// Adds (or replaces) one entry of an archive on disk; a link when `link`.
+void add_entry(const std::string& archive, const std::string& name, const std::string& data, bool link = false,
+               int level = 0)
+{
+    int error = 0;
+    zip_t* z = zip_open(archive.c_str(), 0, &error);
+    ASSERT_TRUE(z) << archive;
+    zip_source_t* s = zip_source_buffer(z, data.data(), data.size(), 0);
+    const zip_int64_t index = zip_file_add(z, name.c_str(), s, ZIP_FL_OVERWRITE);
+    ASSERT_GE(index, 0) << zip_strerror(z);
+    const auto at = static_cast<zip_uint64_t>(index);
+    if (link)
+        zip_file_set_external_attributes(z, at, 0, ZIP_OPSYS_UNIX, static_cast<zip_uint32_t>(S_IFLNK | 0777) << 16);
+    if (level > 0)
+        zip_set_file_compression(z, at, ZIP_CM_DEFLATE, static_cast<zip_uint32_t>(level));
+    ASSERT_EQ(zip_close(z), 0);
+}
+
+std::uint32_t le32(const std::string& b, std::size_t at)
+{
+    std::uint32_t v = 0;
+    std::memcpy(&v, b.data() + at, 4);
+    return v;
+}
+std::uint16_t le16(const std::string& b, std::size_t at)
+{
+    std::uint16_t v = 0;
+    std::memcpy(&v, b.data() + at, 2);
+    return v;
+}
+
+// Makes an entry of an archive on disk declare `size` unpacked bytes, in its
+// local header and in the central directory alike, whatever it holds.
+void declare_size(const std::string& archive, const std::string& name, std::uint32_t size)
+{
+    std::string b = test::read_file(archive);
+    const std::size_t end = b.rfind(std::string("PK\x05\x06", 4));
+    ASSERT_NE(end, std::string::npos);
+    std::size_t at = le32(b, end + 16);
+    for (std::uint16_t i = 0, n = le16(b, end + 10); i < n; ++i) {
+        const std::size_t name_length = le16(b, at + 28), extra = le16(b, at + 30), comment = le16(b, at + 32);
+        if (b.compare(at + 46, name_length, name) == 0) {
+            std::memcpy(&b[at + 24], &size, 4);
+            std::memcpy(&b[le32(b, at + 42) + 22], &size, 4);
+            test::write_file(archive, b);
+            return;
+        }
+        at += 46 + name_length + extra + comment;
+    }
+    ADD_FAILURE() << name << " is not in " << archive;
+}
+
+// The one FAULT line that names `what`, or "".
+std::string fault_naming(const std::string& out, const std::string& what)
+{
+    for (const auto& f : fault_lines(out))
+        if (f.find(what) != std::string::npos)
+            return f;
+    return {};
+}
+
+TEST(CheckCommand, AnEntryThatWouldUnpackOutsideItsPackFailsNamingIt)
+{
+    struct Case {
+        std::string entry;
+        bool link;
+        std::string named; // on the archive's FAULT line
+    };
+    const std::vector<Case> cases = {
+        {"../../../../tmp/escaped.txt", false, "../../../../tmp/escaped.txt: a path that climbs out with .."},
+        {"Vildia/../../up.txt", false, "Vildia/../../up.txt: a path that climbs out with .."},
+        {"/etc/cron.d/evil", false, "/etc/cron.d/evil: an absolute path"},
+        {"pack\\..\\..\\win.txt", false, "pack\\..\\..\\win.txt: a backslash in the name"},
+        {"Vildia/textures/link", true, "Vildia/textures/link: a symbolic link"},
+        // Printed escaped: the name cannot start a line of its own that reads "ok".
+        {"../x\nok     3_Vildia.mcpack (FileName3) is a sound .mcpack", false,
+         "../x\\nok     3_Vildia.mcpack (FileName3) is a sound .mcpack: a path that climbs out with .."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        test::TempDir dir;
+        test::copy_shipped(dir);
+        add_entry(dir / "assets/3_Vildia.mcpack", c.entry, c.link ? "../../../etc/passwd" : "x", c.link);
+        auto run = check(dir);
+        EXPECT_EQ(run.status, 1) << run.out;
+        const auto line = fault_naming(run.out, "3_Vildia.mcpack (FileName3)");
+        EXPECT_NE(line.find(c.named), std::string::npos) << run.out;
+        for (const auto& printed : test::lines_of(run.out))
+            EXPECT_NE(printed.rfind("ok     3_Vildia", 0), 0u) << run.out;
+    }
+}
+
+TEST(CheckCommand, AnArchiveThatUnpacksHugeFailsWithinAMemoryLimit)
+{
+    // Deflated zeros: 128 MiB unpacked from a few hundred KiB, more than the
+    // limit below leaves beside the check itself.
+    constexpr std::size_t kZeros = 128u << 20;
+    constexpr rlim_t kLimit = 160u << 20;
+    struct Case {
+        const char* what;
+        std::string entry;
+        std::uint32_t declared;
+        std::string named;
+    };
+    const std::vector<Case> cases = {
+        {"an entry that declares nearly 4 GiB", "Vildia/textures/zeros.bin", 0xF0000000u,
+         "Vildia/textures/zeros.bin: declares 4026531840 bytes, more than the 1024 MiB an entry may hold"},
+        {"a manifest that holds far more than it declares", "Vildia/manifest.json", 575,
+         "Vildia/manifest.json: holds more than the 575 bytes it declares"},
+    };
+    const std::string zeros(kZeros, '\0');
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir dir;
+        test::copy_shipped(dir);
+        const std::string archive = dir / "assets/3_Vildia.mcpack";
+        add_entry(archive, c.entry, zeros, false, 1);
+        declare_size(archive, c.entry, c.declared);
+        // Under the sanitizer the same refusals, with no limit to hold them to.
+        auto run = check_in_child(dir, {}, [&] {
+            const rlimit limit{kLimit, kLimit};
+            if (address_space_can_be_limited)
+                ::setrlimit(RLIMIT_AS, &limit);
+        });
+        EXPECT_EQ(run.status, 1) << run.out;
+        EXPECT_NE(fault_naming(run.out, "3_Vildia.mcpack (FileName3)").find(c.named), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("check failed: 1 of "), std::string::npos) << run.out;
+    }
 }
 
 TEST(CheckCommand, NamesBothPlacesOfAUuidRepeatedAcrossTheShippedArchives)
@@ -369,6 +598,52 @@ TEST(PackRules, ASkinIsA64By64RgbaPng)
     auto broken = png(64, 64, 4);
     broken.resize(broken.size() - 30);
     EXPECT_NE(fault(broken), "");
+    // A header that claims a gigabyte of pixels is refused as it stands.
+    auto huge = png(64, 64, 4);
+    const std::uint32_t side = htonl(16000);
+    std::memcpy(&huge[16], &side, 4);
+    std::memcpy(&huge[20], &side, 4);
+    const std::uint32_t crc = htonl(stbiw__crc32(reinterpret_cast<unsigned char*>(&huge[12]), 17));
+    std::memcpy(&huge[29], &crc, 4);
+    EXPECT_EQ(fault(huge), "is 16000 x 16000, not 64 x 64");
+}
+
+TEST(PackRules, RunningOutOfMemoryIsTheArchivesFault)
+{
+    if (!address_space_can_be_limited)
+        GTEST_SKIP() << "no address-space limit under the sanitizer";
+    // An icon as large as check reads, 16 MiB, of which little is left below.
+    test::TempDir dir;
+    const auto bytes = zip_of({{"RP/manifest.json", manifest(kRp, kRpModule, "resources").dump()},
+                               {"RP/pack_icon.png", std::string(16u << 20, '\0')}},
+                              dir);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // A little more than this process holds now, its free heap handed back.
+        ::malloc_trim(0);
+        long pages = 0;
+        if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(statm, "%ld", &pages) != 1)
+                pages = 0;
+            std::fclose(statm);
+        }
+        const rlim_t bytes_now = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE));
+        const rlimit limit{bytes_now + (2u << 20), bytes_now + (2u << 20)};
+        ::setrlimit(RLIMIT_AS, &limit);
+        int status = 3;
+        try {
+            const auto faults = cli::check_pack_archive(bytes, false);
+            status = faults == std::vector<std::string>{"ran out of memory while checking it"} ? 0 : 1;
+        } catch (...) {
+            status = 2;
+        }
+        ::_exit(status);
+    }
+    int wstatus = 0;
+    ASSERT_EQ(::waitpid(pid, &wstatus, 0), pid);
+    ASSERT_TRUE(WIFEXITED(wstatus)) << "signal " << WTERMSIG(wstatus);
+    // 1: some other fault; 2: the exception left the check.
+    EXPECT_EQ(WEXITSTATUS(wstatus), 0);
 }
 
 } // namespace
