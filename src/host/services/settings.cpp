@@ -238,7 +238,9 @@ platform::Status apply(const FlagInfo& flag, const std::string& value, Settings&
     case Flag::dt: {
         auto step = FrameStep::parse(value);
         if (!step)
-            return bad("not a positive frame step such as 1/60 or 0.02");
+            return bad("not a frame step from 1 us to " + std::to_string(FrameStep::max_seconds) +
+                       " s (a fraction's denominator at most " + std::to_string(FrameStep::max_denominator) +
+                       "), such as 1/60 or 0.02");
         s.dt = *step;
         return {};
     }

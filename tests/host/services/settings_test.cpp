@@ -183,6 +183,10 @@ TEST(Settings, BadFlagsAndValuesAreRefusedWithAClearError)
         {{"--opener", "browser"}, "record or system"},
         {{"--dt", "0"}, "--dt 0"},
         {{"--dt=-1/60"}, "--dt -1/60"},
+        // A fraction is bounded as a decimal is, in the same words.
+        {{"--dt", "10000000000000/1"}, "--dt 10000000000000/1: not a frame step from 1 us to 10 s"},
+        {{"--dt=1/1000000000"}, "--dt 1/1000000000: not a frame step from 1 us to 10 s"},
+        {{"--dt=11"}, "--dt 11: not a frame step from 1 us to 10 s"},
         {{"--scene", "two"}, "--scene two"},
         {{"--scene=-1"}, "--scene -1"},
         {{"--download-url", "ftp://h/x"}, "http"},
