@@ -100,6 +100,28 @@ std::string byte_count_text(std::uint64_t count)
     return std::to_string(count) + (power == 0 ? std::string() : std::string(1, kByteSuffixes[power - 1]));
 }
 
+bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// "org.example.app": parts of letters, digits and _, each starting with a letter.
+bool is_package_id(std::string_view id)
+{
+    bool part_start = true;
+    for (char c : id) {
+        if (c == '.') {
+            if (part_start)
+                return false;
+            part_start = true;
+        } else if (part_start) {
+            if (!is_ascii_letter(c))
+                return false;
+            part_start = false;
+        } else if (!is_ascii_letter(c) && !(c >= '0' && c <= '9') && c != '_') {
+            return false;
+        }
+    }
+    return !part_start;
+}
+
 // Every flag of the command, in the order --help lists them. A default value
 // is applied through the parser to every new Settings and shown in brackets;
 // a default note describes a default decided elsewhere (found folders, the
@@ -208,8 +230,12 @@ platform::Status apply(const FlagInfo& flag, const std::string& value, Settings&
         return {};
     }
     case Flag::package:
-        if (value.empty())
-            return bad("a package identifier is needed");
+        // It names a folder below the data home: only a package identifier
+        // can never climb out of it nor name the home itself.
+        if (!is_package_id(value))
+            return bad(
+                "not a package identifier: parts of letters, digits and _, each starting with a letter, "
+                "with a dot between two parts, such as org.example.app");
         s.package_id = value;
         return {};
     case Flag::ads:

@@ -200,6 +200,28 @@ TEST(Settings, BadFlagsAndValuesAreRefusedWithAClearError)
     }
 }
 
+// The identifier names the data folder below the data home: what is no
+// package identifier could name a folder outside it, or the home itself.
+TEST(Settings, APackageIsAPackageIdentifierAndNothingElse)
+{
+    for (const char* id : {"org.tarnowick.addoncatalogue", "com.example.app", "app", "a.b_2.C3"}) {
+        SCOPED_TRACE(id);
+        auto p = parse({"--package", id});
+        ASSERT_TRUE(p.ok) << p.error;
+        EXPECT_EQ(p.settings.package_id, id);
+        EXPECT_EQ(p.settings.data_dir, std::string("/home/u/.local/share/") + id + "/files");
+    }
+    for (const char* id : {"../../evil", ".", "..", "a..b", "/x", "", "a.", ".a", "1a.b", "a.1b", "a/b", "a b", "a-b",
+                           "_a", "a.\xC3\xA9", "a\nb"}) {
+        SCOPED_TRACE(id);
+        auto p = parse({std::string("--package=") + id});
+        EXPECT_FALSE(p.ok);
+        EXPECT_EQ(p.error, std::string("--package ") + id +
+                               ": not a package identifier: parts of letters, digits and _, each starting with a "
+                               "letter, with a dot between two parts, such as org.example.app");
+    }
+}
+
 TEST(Settings, TheOpenerNamedWinsElseTheKindOfRunDecides)
 {
     using host::OpenerMode, host::RunKind;
