@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -273,7 +274,7 @@ platform::Status apply(const FlagInfo& flag, const std::string& value, Settings&
     case Flag::max_download: {
         auto bytes = parse_byte_count(value);
         if (!bytes)
-            return bad("not a byte count of at least 1, such as 1048576, 512M or 1G");
+            return bad("not a byte count from 1 to " + std::to_string(UINT64_MAX) + ", such as 1048576, 512M or 1G");
         s.max_download = *bytes;
         return {};
     }
@@ -281,7 +282,7 @@ platform::Status apply(const FlagInfo& flag, const std::string& value, Settings&
         int index = 0;
         auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), index);
         if (ec != std::errc() || end != value.data() + value.size() || index < 0)
-            return bad("not a scene index");
+            return bad("not a scene index from 0 to " + std::to_string(std::numeric_limits<int>::max()));
         s.first_scene = index;
         return {};
     }

@@ -189,6 +189,8 @@ TEST(Settings, BadFlagsAndValuesAreRefusedWithAClearError)
         {{"--dt=11"}, "--dt 11: not a frame step from 1 us to 10 s"},
         {{"--scene", "two"}, "--scene two"},
         {{"--scene=-1"}, "--scene -1"},
+        {{"--scene", "2147483648"}, "--scene 2147483648: not a scene index from 0 to 2147483647"},
+        {{"--max-download", "16777216T"}, "--max-download 16777216T: not a byte count from 1 to 18446744073709551615"},
         {{"--download-url", "ftp://h/x"}, "http"},
         {{"--help=yes"}, "takes no value"},
     };
