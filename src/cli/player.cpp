@@ -52,9 +52,21 @@ bool ScriptPlayer::advance_one()
             return false;
     }
     m_host.runtime().frame();
+    if (m_frames_left > 0)
+        --m_frames_left;
     if (m_advance.until_us < 0)
         --m_advance.frames_left;
     return true;
+}
+
+std::optional<PlayResult> ScriptPlayer::over_the_limit(const Script& script, const ScriptCommand& command) const
+{
+    if (m_frames_left != 0)
+        return std::nullopt;
+    return PlayResult{PlayStatus::script_error,
+                      script.file + ":" + std::to_string(command.line) + ": " + command.source +
+                          ": the run has no frame left within its limit",
+                      command.line};
 }
 
 void ScriptPlayer::dump()
@@ -100,6 +112,12 @@ PlayProgress ScriptPlayer::resume()
         const auto& script = *m_script;
         if (m_advance.active) {
             if (advancing()) {
+                if (auto over = over_the_limit(script, script.commands[m_next])) {
+                    m_result = std::move(*over);
+                    m_advance = {};
+                    m_finished = true;
+                    break;
+                }
                 if (!advance_one())
                     return PlayProgress::fetch_pending;
                 continue;
@@ -137,11 +155,17 @@ PlayResult ScriptPlayer::run(const Script& script, const ScriptCommand& command)
     auto result = start(script, command);
     if (result.status != PlayStatus::passed)
         return result;
-    while (advancing())
+    while (advancing()) {
+        if (auto over = over_the_limit(script, command)) {
+            m_advance = {};
+            over->line = 0;
+            return *over;
+        }
         if (!advance_one()) {
             // Nothing hands control back inside one command: the frame waits.
             m_host.fetch().wait_idle();
         }
+    }
     m_advance = {};
     finish_command(script, command);
     return result;

@@ -77,6 +77,31 @@ TEST(ScriptPlayer, HandingBackForAFetchEndsAsBlockingForIt)
     EXPECT_EQ(yielding.output, blocking.output);
 }
 
+// A bounded run stops at its limit, in play() and run() alike, as a script
+// error naming the command that asked for more; it never runs a frame over.
+TEST(ScriptPlayer, AFrameLimitEndsTheRunAtTheCommandThatWouldPassIt)
+{
+    AppStatics statics;
+    TestHost t{TestHostOptions{}};
+    // On 1/60 s frames the wait takes two: the limit runs out inside the last command.
+    auto script = cli::parse_script("frames 3\nwait 0.03\nframes 3\n", "limit.play");
+    ASSERT_TRUE(script) << script.error();
+    std::ostringstream out;
+    cli::ScriptPlayer player(t.host(), out);
+    player.set_frame_limit(5);
+    const std::int64_t frame0 = t.host().runtime().clock().frame();
+    auto result = player.play(*script);
+    EXPECT_EQ(result.status, cli::PlayStatus::script_error);
+    EXPECT_EQ(result.line, 3);
+    EXPECT_EQ(result.message, "limit.play:3: frames 3: the run has no frame left within its limit");
+    EXPECT_EQ(t.host().runtime().clock().frame() - frame0, 5);
+
+    // Spent: the next command that needs a frame ends at once.
+    auto again = player.run(*script, script->commands[0]);
+    EXPECT_EQ(again.status, cli::PlayStatus::script_error);
+    EXPECT_EQ(t.host().runtime().clock().frame() - frame0, 5);
+}
+
 // Text from outside printed on a console line (a folder given as a flag, in
 // a log line and a host event; a file name in an error) keeps its control
 // characters escaped as the trace writes them: none of it starts a line that
