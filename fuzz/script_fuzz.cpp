@@ -5,8 +5,9 @@
 // (a refusal is one "--flag value: why" line); the run takes its frame step,
 // first scene, ad profile and language. The script then plays on a complete
 // host on virtual time, bounded in frames: each wait moves app time on by at
-// least its seconds and each frames command by its count, unless the app
-// quit, so an overflow in the player's or the clock's arithmetic shows.
+// least its seconds and each frames command by its count of frames and of
+// microseconds, unless the app quit, so an overflow in the player's or the
+// clock's arithmetic, or a clock that stands still, shows.
 #include "cli/app_types.h"
 #include "cli/player.h"
 #include "cli/script.h"
@@ -29,7 +30,7 @@ namespace {
 
 // Frames one input may run: enough for a splash and a few waits, few enough
 // that an input stays quick whatever it asks.
-constexpr std::int64_t kFrameLimit = 400;
+constexpr std::int64_t kFrameLimit = 240;
 
 // Private storage and gallery shared by every input (what one input writes
 // is only ever overwritten by the next), removed when the run ends.
@@ -136,7 +137,8 @@ void play(const host::Settings& settings, const cli::Script& script)
             if (static_cast<double>(runtime.now_us() - t0) < std::floor(wait->seconds * 1e6 - 0.5))
                 std::abort();
         } else if (const auto* frames = std::get_if<cli::cmd::Frames>(&command.what)) {
-            if (runtime.clock().frame() - frame0 != frames->count)
+            // Every frame step is a microsecond or more: each frame moves time on.
+            if (runtime.clock().frame() - frame0 != frames->count || runtime.now_us() - t0 < frames->count)
                 std::abort();
         }
     }
