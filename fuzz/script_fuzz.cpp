@@ -159,6 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     auto args = args_of(text);
     std::vector<char*> argv;
+    argv.reserve(args.size());
     for (auto& arg : args)
         argv.push_back(arg.data());
     auto line = host::parse_settings(argv, host::DefaultDirs{}, host::Environment{});
