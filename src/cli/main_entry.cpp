@@ -10,6 +10,7 @@
 #include "cli/tour.h"
 #include "host/host.h"
 #include "host/services/settings.h"
+#include "platform/console_text.h"
 #include "platform/result.h"
 
 #include <fcntl.h>
@@ -53,7 +54,8 @@ std::string usage()
 
 int error(int status, const std::string& why)
 {
-    std::cerr << error_prefix << why << std::endl;
+    // Whatever it quotes from the command line stays on this one line.
+    std::cerr << error_prefix << platform::escape_control(why) << std::endl;
     return status;
 }
 

@@ -3,6 +3,7 @@
 #include "cli/exit_status.h"
 #include "cli/folder_check.h"
 #include "cli/node_dump.h"
+#include "platform/console_text.h"
 #include "platform/overloaded.h"
 
 #include <chrono>
@@ -51,9 +52,21 @@ bool ScriptPlayer::advance_one()
             return false;
     }
     m_host.runtime().frame();
+    if (m_frames_left > 0)
+        --m_frames_left;
     if (m_advance.until_us < 0)
         --m_advance.frames_left;
     return true;
+}
+
+std::optional<PlayResult> ScriptPlayer::over_the_limit(const Script& script, const ScriptCommand& command) const
+{
+    if (m_frames_left != 0)
+        return std::nullopt;
+    return PlayResult{PlayStatus::script_error,
+                      script.file + ":" + std::to_string(command.line) + ": " + command.source +
+                          ": the run has no frame left within its limit",
+                      command.line};
 }
 
 void ScriptPlayer::dump()
@@ -99,6 +112,12 @@ PlayProgress ScriptPlayer::resume()
         const auto& script = *m_script;
         if (m_advance.active) {
             if (advancing()) {
+                if (auto over = over_the_limit(script, script.commands[m_next])) {
+                    m_result = std::move(*over);
+                    m_advance = {};
+                    m_finished = true;
+                    break;
+                }
                 if (!advance_one())
                     return PlayProgress::fetch_pending;
                 continue;
@@ -109,8 +128,9 @@ PlayProgress ScriptPlayer::resume()
             continue;
         }
         if (m_next == script.commands.size()) {
-            m_out << script.file << ": passed (" << script.commands.size() << " commands, " << std::fixed
-                  << std::setprecision(3) << m_host.runtime().now_seconds() << " s of app time)" << std::endl;
+            m_out << platform::escape_control(script.file) << ": passed (" << script.commands.size() << " commands, "
+                  << std::fixed << std::setprecision(3) << m_host.runtime().now_seconds() << " s of app time)"
+                  << std::endl;
             m_finished = true;
             break;
         }
@@ -135,11 +155,17 @@ PlayResult ScriptPlayer::run(const Script& script, const ScriptCommand& command)
     auto result = start(script, command);
     if (result.status != PlayStatus::passed)
         return result;
-    while (advancing())
+    while (advancing()) {
+        if (auto over = over_the_limit(script, command)) {
+            m_advance = {};
+            over->line = 0;
+            return *over;
+        }
         if (!advance_one()) {
             // Nothing hands control back inside one command: the frame waits.
             m_host.fetch().wait_idle();
         }
+    }
     m_advance = {};
     finish_command(script, command);
     return result;
@@ -150,8 +176,8 @@ void ScriptPlayer::finish_command(const Script& script, const ScriptCommand& com
     auto& runtime = m_host.runtime();
     if (runtime.quit_requested() && !m_quit_reported) {
         m_quit_reported = true;
-        m_out << script.file << ":" << command.line << ": the app quit at " << std::fixed << std::setprecision(3)
-              << runtime.now_seconds() << " s" << std::endl;
+        m_out << platform::escape_control(script.file) << ":" << command.line << ": the app quit at " << std::fixed
+              << std::setprecision(3) << runtime.now_seconds() << " s" << std::endl;
     }
 }
 
@@ -232,7 +258,7 @@ PlayResult ScriptPlayer::start(const Script& script, const ScriptCommand& comman
             [&](const cmd::Screenshot& c) {
                 if (auto saved = save_screenshot(m_host, c.file); !saved)
                     return script_error(saved.error());
-                m_out << "screenshot " << c.file << std::endl;
+                m_out << "screenshot " << platform::escape_control(c.file) << std::endl;
                 return passed();
             },
             [&](const cmd::ExpectShown& c) { return expect_shown(c.path, true); },
@@ -305,7 +331,7 @@ PlayOutcome play_script(const host::Settings& settings, const platform::TypeRegi
                         std::ostream& out, std::ostream& err)
 {
     auto stop = [&err](ExitStatus status, const std::string& why) {
-        err << error_prefix << why << std::endl;
+        err << error_prefix << platform::escape_control(why) << std::endl;
         return PlayOutcome{status, 0};
     };
     try {
@@ -327,7 +353,8 @@ PlayOutcome play_script(const host::Settings& settings, const platform::TypeRegi
         // Host events beside the log lines, so a person reading along sees what the app did.
         int listener = app.events().add_listener([&out](const host::HostEvent& e) {
             out << "[" << std::fixed << std::setprecision(3) << std::setw(8) << host::TraceWriter::seconds(e.t_us)
-                << "] host " << e.event << (e.value.empty() ? "" : " ") << e.value << std::endl;
+                << "] host " << platform::escape_control(e.event) << (e.value.empty() ? "" : " ")
+                << platform::escape_control(e.value) << std::endl;
         });
         struct Unlisten {
             host::HostEvents& events;
@@ -351,7 +378,7 @@ PlayOutcome play_script(const host::Settings& settings, const platform::TypeRegi
         ScriptPlayer player(app, out);
         auto result = player.play(script);
         if (result.status != PlayStatus::passed)
-            err << error_prefix << result.message << std::endl;
+            err << error_prefix << platform::escape_control(result.message) << std::endl;
         if (auto* trace = app.trace())
             trace->flush();
         return {exit_status_of(result.status), result.line};

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -59,6 +60,11 @@ public:
     PlayProgress resume();
     const PlayResult& result() const { return m_result; }
 
+    // At most this many frames from now on, whatever the script asks; the
+    // command that would run one more ends the run as a script error. For a
+    // caller that must bound every run, such as the fuzzer.
+    void set_frame_limit(std::int64_t frames) { m_frames_left = frames; }
+
 private:
     // Time moving on over several frames: what a wait or frames command left.
     struct Advance {
@@ -74,6 +80,8 @@ private:
     bool advancing() const;
     // One frame of m_advance; false when a fetch must finish first.
     bool advance_one();
+    // The run's end when the frame limit leaves no frame for m_advance.
+    std::optional<PlayResult> over_the_limit(const Script& script, const ScriptCommand& command) const;
     void finish_command(const Script& script, const ScriptCommand& command);
     void dump();
 
@@ -84,6 +92,8 @@ private:
     FetchWait m_fetch_wait;
     bool m_quit_reported = false;
     Advance m_advance;
+    // Frames the limit leaves; negative: no limit.
+    std::int64_t m_frames_left = -1;
     const Script* m_script = nullptr;
     std::size_t m_next = 0;
     bool m_finished = true;

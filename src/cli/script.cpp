@@ -3,10 +3,12 @@
 #include "front/layout.h"
 #include "platform/app_info.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <string>
@@ -166,23 +168,31 @@ Result<Command> bare(Cursor& in)
     return ended(in, C{});
 }
 
+// What a number argument needs, its range, and the word given when there was one.
+platform::Error out_of_range(std::string_view needs, std::string_view range, const Result<std::string>& word)
+{
+    return platform::error(std::string(needs) + " " + std::string(range) + (word ? ", not " + *word : ""));
+}
+
 Result<Command> wait(Cursor& in)
 {
-    constexpr std::string_view needs = "wait needs a number of seconds (0 or more)";
-    auto s = in.word(needs);
+    constexpr std::string_view needs = "wait needs a number of seconds";
+    static const std::string range = "from 0 to " + std::to_string(static_cast<int>(cmd::Wait::max_seconds));
+    auto s = in.word();
     auto seconds = s ? number<double>(*s) : std::nullopt;
-    if (!seconds || !std::isfinite(*seconds) || *seconds < 0)
-        return platform::error(std::string(needs));
+    if (!seconds || !(*seconds >= 0 && *seconds <= cmd::Wait::max_seconds))
+        return out_of_range(needs, range, s);
     return ended(in, cmd::Wait{*seconds});
 }
 
 Result<Command> frames(Cursor& in)
 {
-    constexpr std::string_view needs = "frames needs a number of frames (0 or more)";
-    auto n = in.word(needs);
+    constexpr std::string_view needs = "frames needs a number of frames";
+    static const std::string range = "from 0 to " + std::to_string(cmd::Frames::max_count);
+    auto n = in.word();
     auto count = n ? number<int>(*n) : std::nullopt;
-    if (!count || *count < 0)
-        return platform::error(std::string(needs));
+    if (!count || *count < 0 || *count > cmd::Frames::max_count)
+        return out_of_range(needs, range, n);
     return ended(in, cmd::Frames{*count});
 }
 
@@ -214,10 +224,12 @@ Result<Command> drag(Cursor& in)
     constexpr std::string_view needs = "drag needs a node path and a vertical movement";
     auto path = in.word(needs);
     ADDON_TRY(path);
-    auto dy_word = in.word(needs);
+    static const std::string range = "from -" + std::to_string(static_cast<int>(cmd::Drag::max_dy)) + " to " +
+                                     std::to_string(static_cast<int>(cmd::Drag::max_dy));
+    auto dy_word = in.word();
     auto dy = dy_word ? number<float>(*dy_word) : std::nullopt;
-    if (!dy || !std::isfinite(*dy))
-        return platform::error(std::string(needs));
+    if (!dy || !(std::fabs(*dy) <= cmd::Drag::max_dy))
+        return out_of_range(needs, range, dy_word);
     return ended(in, cmd::Drag{std::move(*path), *dy});
 }
 
@@ -318,10 +330,23 @@ Result<Command> expect_log(Cursor& in)
     return ended(in, cmd::ExpectLog{std::move(*text)});
 }
 
+// The trace's table of host events, in its order.
+constexpr std::string_view event_kinds[] = {
+    "scene-loaded",    "file-written",  "open-content", "open-url", "share",     "gallery-save",
+    "gallery-refused", "ad-init",       "ad-load",      "ad-show",  "ad-closed", "ad-show-failed",
+    "banner-shown",    "banner-hidden", "ad-pause",     "quit",
+};
+
 Result<Command> expect_host(Cursor& in)
 {
     auto event = in.word("expect host needs an event kind");
     ADDON_TRY(event);
+    if (std::find(std::begin(event_kinds), std::end(event_kinds), *event) == std::end(event_kinds)) {
+        std::string known;
+        for (auto kind : event_kinds)
+            known += (known.empty() ? "" : ", ") + std::string(kind);
+        return platform::error("not a host event kind: " + *event + " (the kinds are " + known + ")");
+    }
     if (in.at_end())
         return cmd::ExpectHost{std::move(*event), std::nullopt};
     auto value = in.quoted();
@@ -381,6 +406,8 @@ std::vector<std::string> script_command_names()
     return names;
 }
 
+std::vector<std::string> host_event_kinds() { return {std::begin(event_kinds), std::end(event_kinds)}; }
+
 platform::Result<std::string> parse_quoted(std::string_view text, std::size_t& pos)
 {
     std::string out;
@@ -427,6 +454,10 @@ platform::Result<Script> parse_script(std::string_view text, const std::string& 
 {
     Script script;
     script.file = file;
+    // Editors that write a byte order mark put it before the first command.
+    constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+    if (text.substr(0, byte_order_mark.size()) == byte_order_mark)
+        text.remove_prefix(byte_order_mark.size());
     int number_of_line = 0;
     std::size_t start = 0;
     while (start <= text.size()) {

@@ -23,10 +23,14 @@ enum class FileRoot { data, gallery };
 namespace cmd {
 
 struct Wait {
+    // A day of app time: far beyond any screen's timer, far below what the
+    // player's clock in microseconds can add up.
+    static constexpr double max_seconds = 86400;
     double seconds = 0;
     friend bool operator==(const Wait&, const Wait&) = default;
 };
 struct Frames {
+    static constexpr int max_count = 1'000'000;
     int count = 0;
     friend bool operator==(const Frames&, const Frames&) = default;
 };
@@ -47,6 +51,8 @@ struct TapAt {
     friend bool operator==(const TapAt&, const TapAt&) = default;
 };
 struct Drag {
+    // A finger cannot move further than the canvas is tall.
+    static constexpr float max_dy = 1920;
     std::string path;
     float dy = 0;
     friend bool operator==(const Drag&, const Drag&) = default;
@@ -137,6 +143,10 @@ platform::Result<Script> parse_script(std::string_view text, const std::string& 
 // "expect shown", "expect hidden", ..., "dump". For help and documentation
 // to be checked against.
 std::vector<std::string> script_command_names();
+
+// The kinds of host event `expect host` takes: those the host records, as
+// the trace names them, in the order of the trace's table.
+std::vector<std::string> host_event_kinds();
 
 // A quoted string starting at text[pos] == '"', with \" and \\ escapes; pos
 // ends after the closing quote. An error when it is not closed or has an

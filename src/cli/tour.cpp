@@ -4,6 +4,7 @@
 #include "cli/folder_check.h"
 #include "cli/player.h"
 #include "cli/script.h"
+#include "platform/console_text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -152,7 +153,7 @@ int stop_of_line(const TourText& tour, int line)
 
 int fail(ExitStatus status, const std::string& why)
 {
-    std::cerr << error_prefix << why << std::endl;
+    std::cerr << error_prefix << platform::escape_control(why) << std::endl;
     return exit_code(status);
 }
 
@@ -225,21 +226,24 @@ int run_tour(host::Settings settings, const platform::TypeRegistry& registry, st
     if (status != 0 && outcome.line > 0) {
         const int stop = stop_of_line(tour, outcome.line);
         const std::string what = stop < kStopCount ? filled(kStops[stop].what, settings.data_dir, other) : "its end";
-        std::cerr << error_prefix << "the tour failed at step " << stop + 1 << " of " << kStopCount << ", " << what
-                  << " (line " << outcome.line << " of " << script_file << "); its files are in " << folder.string()
-                  << ", listed below" << std::endl;
+        const std::string line = "the tour failed at step " + std::to_string(stop + 1) + " of " +
+                                 std::to_string(kStopCount) + ", " + what + " (line " + std::to_string(outcome.line) +
+                                 " of " + script_file + "); its files are in " + folder.string() + ", listed below";
+        std::cerr << error_prefix << platform::escape_control(line) << std::endl;
     }
+    // The folders as given: each stays on its own line, whatever it holds.
+    const auto shown = [](const std::string& path) { return platform::escape_control(path); };
     out << "\nWhere the tour's files went:\n"
-        << "  private data (exported add-ons): " << settings.data_dir << "\n"
-        << "  gallery (saved skins):           " << settings.gallery_dir << "\n";
+        << "  private data (exported add-ons): " << shown(settings.data_dir) << "\n"
+        << "  gallery (saved skins):           " << shown(settings.gallery_dir) << "\n";
     if (screenshots)
-        out << "  screenshots:                     " << shots.string() << "\n";
+        out << "  screenshots:                     " << shown(shots.string()) << "\n";
     else
         out << "  screenshots: none, this build has no desktop front to draw them\n";
     if (script_file != "tour")
-        out << "  the tour's script:               " << script_file << "\n";
+        out << "  the tour's script:               " << shown(script_file) << "\n";
     if (!settings.trace_file.empty())
-        out << "  trace:                           " << settings.trace_file << "\n";
+        out << "  trace:                           " << shown(settings.trace_file) << "\n";
     out.flush();
     return status;
 }

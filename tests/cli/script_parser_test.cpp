@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <set>
 #include <string>
 #include <utility>
 #include <variant>
@@ -103,6 +108,49 @@ TEST(ScriptParser, NumbersAdActionsFileRootsAndHostEventsAreTakenApart)
     EXPECT_FALSE(without_value.value.has_value());
 }
 
+TEST(ScriptParser, TheRangesOfNumbersIncludeTheirEnds)
+{
+    EXPECT_DOUBLE_EQ(parse_as<cmd::Wait>("wait 86400").seconds, 86400.0);
+    EXPECT_EQ(parse_as<cmd::Frames>("frames 1000000").count, 1000000);
+    EXPECT_FLOAT_EQ(parse_as<cmd::Drag>("drag a -1920").dy, -1920.0f);
+    EXPECT_FLOAT_EQ(parse_as<cmd::Drag>("drag a 1920").dy, 1920.0f);
+}
+
+// The kinds `expect host` takes are exactly those some part of the host
+// records, so that a new kind cannot be refused nor a gone one kept.
+TEST(ScriptParser, ExpectHostTakesEveryKindTheHostRecords)
+{
+    const std::regex recorded(R"(\.record\("([a-z-]+)\")");
+    std::set<std::string> in_source;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(ADDON_SOURCE_DIR "/src")) {
+        if (entry.path().extension() != ".cpp")
+            continue;
+        std::ifstream in(entry.path());
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (std::sregex_iterator m(text.begin(), text.end(), recorded), end; m != end; ++m)
+            in_source.insert((*m)[1].str());
+    }
+    const auto kinds = cli::host_event_kinds();
+    EXPECT_EQ(std::set<std::string>(kinds.begin(), kinds.end()), in_source);
+    for (const auto& kind : kinds)
+        EXPECT_EQ(parse_as<cmd::ExpectHost>("expect host " + kind).event, kind);
+}
+
+TEST(ScriptParser, AByteOrderMarkBeforeTheFirstLineIsSkipped)
+{
+    auto script = cli::parse_script("\xEF\xBB\xBFwait 1\nframes 2\n", "bom.play");
+    ASSERT_TRUE(script.ok()) << script.error();
+    ASSERT_EQ(script->commands.size(), 2u);
+    EXPECT_EQ(script->commands[0].line, 1);
+    EXPECT_EQ(script->commands[0].source, "wait 1");
+    EXPECT_TRUE(script->commands[0].what == cli::Command(cmd::Wait{1}));
+
+    // Only there: elsewhere the mark is part of what is written.
+    auto later = cli::parse_script("wait 1\n\xEF\xBB\xBFwait 2\n", "bom.play");
+    ASSERT_FALSE(later.ok());
+    EXPECT_EQ(later.error(), "bom.play:2: unknown command: \xEF\xBB\xBFwait");
+}
+
 TEST(ScriptParser, BlankAndCommentLinesAreNoCommands)
 {
     for (const char* line : {"", "   ", "\t", "# a comment", "   # indented comment", "\r"}) {
@@ -158,6 +206,18 @@ TEST(ScriptParser, BadLinesAreRefusedWithAReason)
         {"expect log Banner", "expected a quoted text"},
         {"expect host", "expect host needs an event kind"},
         {"expect host open-url bare", "expected a quoted text"},
+        // Numbers the player adds to its clock or counts down stay in a
+        // range it can run; the refusal names the word and the range.
+        {"wait 9223372036854", "wait needs a number of seconds from 0 to 86400, not 9223372036854"},
+        {"wait 1e300", "wait needs a number of seconds from 0 to 86400, not 1e300"},
+        {"wait 86400.001", "wait needs a number of seconds from 0 to 86400, not 86400.001"},
+        {"frames 1000001", "frames needs a number of frames from 0 to 1000000, not 1000001"},
+        {"frames 99999999999", "frames needs a number of frames from 0 to 1000000, not 99999999999"},
+        {"drag main/s3 1e30", "drag needs a node path and a vertical movement from -1920 to 1920, not 1e30"},
+        {"drag main/s3 -1920.5", "drag needs a node path and a vertical movement from -1920 to 1920, not -1920.5"},
+        // A kind no host records could only ever fail: a mistyped kind is the script's error.
+        {"expect host nosuchkind", "not a host event kind: nosuchkind (the kinds are scene-loaded, file-written, "},
+        {"expect host banner-shwon \"x\"", "not a host event kind: banner-shwon"},
     };
     for (const auto& [line, reason] : cases) {
         SCOPED_TRACE(line);

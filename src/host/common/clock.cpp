@@ -21,7 +21,12 @@ std::optional<FrameStep> FrameStep::parse(std::string_view text)
         if (num <= 0 || den <= 0)
             return std::nullopt;
         auto g = std::gcd(num, den);
-        return FrameStep{num / g, den / g};
+        num /= g;
+        den /= g;
+        // Between 1 us and max_seconds, compared without a product that overflows.
+        if (den > max_denominator || num > max_seconds * den || num * 1'000'000 < den)
+            return std::nullopt;
+        return FrameStep{num, den};
     }
     // strtod, not from_chars: the browser build's library has no
     // floating-point from_chars.
@@ -31,7 +36,7 @@ std::optional<FrameStep> FrameStep::parse(std::string_view text)
     const double seconds = std::strtod(number.c_str(), &end);
     if (number.empty() || end != number.c_str() + number.size() || errno == ERANGE)
         return std::nullopt;
-    if (!(seconds > 0) || seconds > 10)
+    if (!(seconds > 0) || seconds > static_cast<double>(max_seconds))
         return std::nullopt;
     // Whole microseconds per frame.
     auto micros = std::llround(seconds * 1'000'000.0);

@@ -17,7 +17,14 @@ struct FrameStep {
     std::int64_t numerator = 1;
     std::int64_t denominator = 60;
 
-    // "1/60", "0.02" or "0.016"; nothing when the text is no positive step.
+    // The steps a clock takes: from a microsecond to 10 s, as a fraction whose
+    // denominator is at most a million once reduced, which every decimal step
+    // in whole microseconds is. Within these the clock's arithmetic cannot
+    // overflow for any frame count a run can reach.
+    static constexpr std::int64_t max_seconds = 10;
+    static constexpr std::int64_t max_denominator = 1'000'000;
+
+    // "1/60", "0.02" or "0.016"; nothing when the text is no step in range.
     static std::optional<FrameStep> parse(std::string_view text);
     std::string text() const;
 };
@@ -48,11 +55,19 @@ public:
     void advance()
     {
         ++m_frame;
-        m_now_us = m_mode == Mode::virtual_time ? m_frame * 1'000'000 * m_step.numerator / m_step.denominator
-                                                : current_us();
+        m_now_us = m_mode == Mode::virtual_time ? virtual_us(m_frame) : current_us();
     }
 
 private:
+    // frame * 1e6 * numerator / denominator, rounded down, split so that no
+    // part exceeds 1e13 for a step in FrameStep's range.
+    std::int64_t virtual_us(std::int64_t frame) const
+    {
+        const std::int64_t num = m_step.numerator, den = m_step.denominator;
+        const std::int64_t part = (frame % den) * num;
+        return (frame / den) * num * 1'000'000 + (part / den) * 1'000'000 + (part % den) * 1'000'000 / den;
+    }
+
     Clock(Mode mode, FrameStep step) : m_mode(mode), m_step(step), m_started(std::chrono::steady_clock::now()) {}
 
     Mode m_mode;

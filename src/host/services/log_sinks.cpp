@@ -1,5 +1,7 @@
 #include "host/services/log_sinks.h"
 
+#include "platform/console_text.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -26,13 +28,16 @@ std::size_t MemoryLog::count(std::string_view text) const
 
 void ConsoleLog::write(const LogLine& line)
 {
+    // A line's text may hold what came from outside (a path, a name): none
+    // of it may end the line and start one that looks like the app's.
+    const std::string text = platform::escape_control(line.text);
     const double seconds = static_cast<double>(line.t_us) / 1e6;
     if (line.level == platform::LogLevel::message) {
-        std::printf("[%8.3f] %.*s\n", seconds, static_cast<int>(line.text.size()), line.text.data());
+        std::printf("[%8.3f] %.*s\n", seconds, static_cast<int>(text.size()), text.data());
     } else {
         auto level = platform::to_string(line.level);
         std::printf("[%8.3f] %.*s: %.*s\n", seconds, static_cast<int>(level.size()), level.data(),
-                    static_cast<int>(line.text.size()), line.text.data());
+                    static_cast<int>(text.size()), text.data());
     }
     std::fflush(stdout);
 }

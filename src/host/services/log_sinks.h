@@ -43,7 +43,8 @@ private:
     Journal<LogLine> m_lines;
 };
 
-// "[12.345] warning: text" on standard output (messages without the level).
+// "[12.345] warning: text" on standard output (messages without the level),
+// the text's control characters escaped as the trace writes them.
 class ConsoleLog final : public TimedLogSink {
 public:
     void write(const LogLine& line) override;

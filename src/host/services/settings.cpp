@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -110,6 +111,28 @@ std::optional<std::chrono::seconds> parse_fetch_seconds(std::string_view text)
     if (ec != std::errc() || end != text.data() + text.size() || seconds < 1 || seconds > kMostFetchSeconds)
         return std::nullopt;
     return std::chrono::seconds(seconds);
+}
+
+bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// "org.example.app": parts of letters, digits and _, each starting with a letter.
+bool is_package_id(std::string_view id)
+{
+    bool part_start = true;
+    for (char c : id) {
+        if (c == '.') {
+            if (part_start)
+                return false;
+            part_start = true;
+        } else if (part_start) {
+            if (!is_ascii_letter(c))
+                return false;
+            part_start = false;
+        } else if (!is_ascii_letter(c) && !(c >= '0' && c <= '9') && c != '_') {
+            return false;
+        }
+    }
+    return !part_start;
 }
 
 // Every flag of the command, in the order --help lists them. A default value
@@ -224,8 +247,12 @@ platform::Status apply(const FlagInfo& flag, const std::string& value, Settings&
         return {};
     }
     case Flag::package:
-        if (value.empty())
-            return bad("a package identifier is needed");
+        // It names a folder below the data home: only a package identifier
+        // can never climb out of it nor name the home itself.
+        if (!is_package_id(value))
+            return bad(
+                "not a package identifier: parts of letters, digits and _, each starting with a letter, "
+                "with a dot between two parts, such as org.example.app");
         s.package_id = value;
         return {};
     case Flag::ads:
@@ -254,14 +281,16 @@ platform::Status apply(const FlagInfo& flag, const std::string& value, Settings&
     case Flag::dt: {
         auto step = FrameStep::parse(value);
         if (!step)
-            return bad("not a positive frame step such as 1/60 or 0.02");
+            return bad("not a frame step from 1 us to " + std::to_string(FrameStep::max_seconds) +
+                       " s (a fraction's denominator at most " + std::to_string(FrameStep::max_denominator) +
+                       "), such as 1/60 or 0.02");
         s.dt = *step;
         return {};
     }
     case Flag::max_download: {
         auto bytes = parse_byte_count(value);
         if (!bytes)
-            return bad("not a byte count of at least 1, such as 1048576, 512M or 1G");
+            return bad("not a byte count from 1 to " + std::to_string(UINT64_MAX) + ", such as 1048576, 512M or 1G");
         s.max_download = *bytes;
         return {};
     }
@@ -277,7 +306,7 @@ platform::Status apply(const FlagInfo& flag, const std::string& value, Settings&
         int index = 0;
         auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), index);
         if (ec != std::errc() || end != value.data() + value.size() || index < 0)
-            return bad("not a scene index");
+            return bad("not a scene index from 0 to " + std::to_string(std::numeric_limits<int>::max()));
         s.first_scene = index;
         return {};
     }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -33,6 +34,18 @@ TEST(FrameStep, ParsesFractionsAndDecimalSecondsAndRefusesTheRest)
         {"1e-400", std::nullopt},
         // Less than a microsecond a frame.
         {"0.0000001", std::nullopt},
+        // Fractions have the decimal form's range, 1 us to 10 s, and no
+        // finer denominator than a decimal step in microseconds has.
+        {"1/1000000", host::FrameStep{1, 1'000'000}},
+        {"20/2", host::FrameStep{10, 1}},
+        {"1001/60000", host::FrameStep{1001, 60000}},
+        {"2000/2000000000", host::FrameStep{1, 1'000'000}},
+        {"1/1000001", std::nullopt},
+        {"1/1000000000", std::nullopt},
+        {"10000000000000/1", std::nullopt},
+        {"10000001/1000000", std::nullopt},
+        {"7/2000001", std::nullopt},
+        {"9223372036854775807/1", std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -43,6 +56,19 @@ TEST(FrameStep, ParsesFractionsAndDecimalSecondsAndRefusesTheRest)
             EXPECT_EQ(step->denominator, c.step->denominator);
         }
     }
+}
+
+// The largest step runs for a million frames (116 days of app time) without
+// its arithmetic leaving 64 bits, frame by frame as a run takes them.
+TEST(Clock, VirtualTimeStaysExactAtTheLargestStepForAMillionFrames)
+{
+    auto step = host::FrameStep::parse("9999999/1000000");
+    ASSERT_TRUE(step);
+    auto clock = host::Clock::virtual_time(*step);
+    constexpr std::int64_t frames = 1'000'000;
+    for (std::int64_t i = 0; i < frames; ++i)
+        clock.advance();
+    EXPECT_EQ(clock.now_us(), frames * 9'999'999);
 }
 
 } // namespace

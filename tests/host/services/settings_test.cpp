@@ -185,8 +185,14 @@ TEST(Settings, BadFlagsAndValuesAreRefusedWithAClearError)
         {{"--opener", "browser"}, "record or system"},
         {{"--dt", "0"}, "--dt 0"},
         {{"--dt=-1/60"}, "--dt -1/60"},
+        // A fraction is bounded as a decimal is, in the same words.
+        {{"--dt", "10000000000000/1"}, "--dt 10000000000000/1: not a frame step from 1 us to 10 s"},
+        {{"--dt=1/1000000000"}, "--dt 1/1000000000: not a frame step from 1 us to 10 s"},
+        {{"--dt=11"}, "--dt 11: not a frame step from 1 us to 10 s"},
         {{"--scene", "two"}, "--scene two"},
         {{"--scene=-1"}, "--scene -1"},
+        {{"--scene", "2147483648"}, "--scene 2147483648: not a scene index from 0 to 2147483647"},
+        {{"--max-download", "16777216T"}, "--max-download 16777216T: not a byte count from 1 to 18446744073709551615"},
         {{"--download-url", "ftp://h/x"}, "http"},
         {{"--help=yes"}, "takes no value"},
     };
@@ -195,6 +201,28 @@ TEST(Settings, BadFlagsAndValuesAreRefusedWithAClearError)
         auto p = parse(c.args);
         EXPECT_FALSE(p.ok);
         EXPECT_NE(p.error.find(c.error_part), std::string::npos) << p.error;
+    }
+}
+
+// The identifier names the data folder below the data home: what is no
+// package identifier could name a folder outside it, or the home itself.
+TEST(Settings, APackageIsAPackageIdentifierAndNothingElse)
+{
+    for (const char* id : {"org.tarnowick.addoncatalogue", "com.example.app", "app", "a.b_2.C3"}) {
+        SCOPED_TRACE(id);
+        auto p = parse({"--package", id});
+        ASSERT_TRUE(p.ok) << p.error;
+        EXPECT_EQ(p.settings.package_id, id);
+        EXPECT_EQ(p.settings.data_dir, std::string("/home/u/.local/share/") + id + "/files");
+    }
+    for (const char* id : {"../../evil", ".", "..", "a..b", "/x", "", "a.", ".a", "1a.b", "a.1b", "a/b", "a b", "a-b",
+                           "_a", "a.\xC3\xA9", "a\nb"}) {
+        SCOPED_TRACE(id);
+        auto p = parse({std::string("--package=") + id});
+        EXPECT_FALSE(p.ok);
+        EXPECT_EQ(p.error, std::string("--package ") + id +
+                               ": not a package identifier: parts of letters, digits and _, each starting with a "
+                               "letter, with a dot between two parts, such as org.example.app");
     }
 }
 
