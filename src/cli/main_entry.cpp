@@ -15,6 +15,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -113,13 +115,21 @@ int open_window(const front::FrontEntry& front, host::Settings settings)
     if (!app)
         return error(kUsageError, app.error());
     // The window says on its own line what kept it from running.
-    return front.run_window(**app) == 0 ? 0 : kCouldNotStart;
+    const int ran = front.run_window(**app) == 0 ? 0 : kCouldNotStart;
+    if (auto* trace = (*app)->trace(); trace && !trace->failure().empty())
+        return error(ran == 0 ? exit_code(ExitStatus::failed) : ran, trace->failure());
+    return ran;
 }
 
 } // namespace
 
 int main_entry(int argc, char** argv)
 {
+    // Past a file-size limit a write fails with EFBIG instead of killing the
+    // program, so every writer (an export, a skin, a screenshot, the trace)
+    // says why and removes its temporary. The window and the tour run in
+    // this same process.
+    std::signal(SIGXFSZ, SIG_IGN);
     std::span<char*> args(argv + (argc > 0 ? 1 : 0), argc > 0 ? static_cast<std::size_t>(argc - 1) : 0);
     auto command_line = host::parse_settings(args);
     if (!command_line)

@@ -1,15 +1,43 @@
 #include "host/services/trace_writer.h"
 
-namespace host {
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-TraceWriter::TraceWriter(const std::string& path) : m_path(path), m_out(path, std::ios::out | std::ios::trunc) {}
+#include <cerrno>
+#include <cstring>
+
+namespace host {
+namespace {
+
+std::string cannot_write(const std::string& path, const std::string& why)
+{
+    return "cannot write the trace file " + path + ": " + why;
+}
+
+} // namespace
 
 platform::Result<std::unique_ptr<TraceWriter>> TraceWriter::open(const std::string& path)
 {
-    std::unique_ptr<TraceWriter> writer(new TraceWriter(path));
-    if (!writer->m_out)
-        return platform::error("cannot write the trace file " + path);
-    return writer;
+    // Non-blocking, so a pipe nobody reads fails at once (ENXIO) instead of
+    // holding the start; a pipe with a reader and /dev/stdout work as files.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        const int error = errno;
+        return platform::error(cannot_write(path, error == ENXIO ? "it is a pipe with no reader"
+                                                                 : std::string(std::strerror(error))));
+    }
+    // Then blocking again: a slow reader is waited for, not a failure.
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return std::unique_ptr<TraceWriter>(new TraceWriter(path, fd));
+}
+
+TraceWriter::~TraceWriter()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
 }
 
 void TraceWriter::write(const LogLine& line)
@@ -34,12 +62,40 @@ void TraceWriter::write(nlohmann::json object, std::int64_t t_us)
 
 void TraceWriter::write(const nlohmann::json& object)
 {
-    if (!m_out)
+    if (!m_failure.empty())
         return;
     // Invalid UTF-8 in a text must not stop the trace: replace it.
-    m_out << object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
-    // Line by line, so a crash or a reader following the file sees every line.
-    m_out.flush();
+    std::string line = object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    line += '\n';
+    // Line by line, unbuffered, so a crash or a reader following the file
+    // sees every line.
+    const char* at = line.data();
+    std::size_t left = line.size();
+    while (left > 0) {
+        const ssize_t n = ::write(m_fd, at, left);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            fail(errno);
+            return;
+        }
+        if (n == 0) {
+            fail(EIO);
+            return;
+        }
+        at += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    m_written += line.size();
+}
+
+void TraceWriter::fail(int error)
+{
+    m_failure = cannot_write(m_path, std::strerror(error));
+    // A reader of the file finds whole lines only, up to the failure.
+    struct stat st {};
+    if (::fstat(m_fd, &st) == 0 && S_ISREG(st.st_mode))
+        (void)::ftruncate(m_fd, static_cast<off_t>(m_written));
 }
 
 } // namespace host
