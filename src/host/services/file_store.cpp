@@ -4,10 +4,10 @@
 #include <atomic>
 #include <cerrno>
 #include <charconv>
-#include <signal.h>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>

@@ -24,8 +24,8 @@ platform::Result<std::unique_ptr<TraceWriter>> TraceWriter::open(const std::stri
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0) {
         const int error = errno;
-        return platform::error(cannot_write(path, error == ENXIO ? "it is a pipe with no reader"
-                                                                 : std::string(std::strerror(error))));
+        return platform::error(
+            cannot_write(path, error == ENXIO ? "it is a pipe with no reader" : std::string(std::strerror(error))));
     }
     // Then blocking again: a slow reader is waited for, not a failure.
     const int flags = ::fcntl(fd, F_GETFL);
