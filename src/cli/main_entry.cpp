@@ -47,7 +47,8 @@ std::string usage()
            host::settings_usage() +
            "Exit status:\n"
            "  0  success\n"
-           "  1  an expect of the script, a check or a step of the tour failed\n"
+           "  1  an expect of the script, a check or a step of the tour failed, or the trace\n"
+           "     could not be written to its end\n"
            "  2  a usage, setting or script error\n"
            "  3  the app could not start: the asset or scene folder cannot be used, the data\n"
            "     folder cannot be made, the first scene does not load, or the window cannot open\n";
