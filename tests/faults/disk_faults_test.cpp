@@ -145,11 +145,7 @@ TEST(KilledExport, ALaterWriteSweepsTheKilledWritersTemporaryAndKeepsALiveOnes)
     Work work;
     const std::string original = test::read_file(work.asset(kArchive));
     // Large enough that the write takes a while; sparse, so cheap to make.
-    {
-        std::string head = original;
-        test::write_file(work.asset(kArchive), head);
-        ASSERT_EQ(::truncate(work.asset(kArchive).c_str(), off_t{192} << 20), 0);
-    }
+    ASSERT_EQ(::truncate(work.asset(kArchive).c_str(), off_t{192} << 20), 0);
     const auto args = work.play("15", kExportScript);
 
     test::AppProcess killed(args, work.out());
@@ -301,11 +297,9 @@ TEST_P(TraceFault, IsOneLineAndAStatusNeverASilentCutOrAHang)
                     const ssize_t n = ::read(fd, chunk, sizeof chunk);
                     if (n > 0)
                         received.append(chunk, static_cast<std::size_t>(n));
-                    else if (n == 0 && !received.empty())
-                        break;
-                    else if (n == 0)
+                    else if (n == 0 && received.empty())
                         std::this_thread::sleep_for(1ms);
-                    else if (errno != EINTR)
+                    else if (n == 0 || errno != EINTR)
                         break;
                 }
                 ::close(fd);

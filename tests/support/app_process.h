@@ -29,6 +29,7 @@ public:
         std::vector<std::string> text{ADDON_APP_PATH};
         text.insert(text.end(), args.begin(), args.end());
         std::vector<char*> argv;
+        argv.reserve(text.size() + 1);
         for (auto& a : text)
             argv.push_back(a.data());
         argv.push_back(nullptr);
