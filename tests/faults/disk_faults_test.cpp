@@ -255,7 +255,7 @@ TEST(FullDisk, TheTourFailsAtAStepNamingTheReason)
 
 // --- a trace that cannot be written
 
-enum class TraceAt { dev_full, pipe_without_reader, pipe_with_reader, full_disk };
+enum class TraceAt { dev_full, pipe_without_reader, pipe_with_reader, pipe_reader_leaves, full_disk };
 
 struct TraceCase {
     const char* name;
@@ -281,20 +281,24 @@ TEST_P(TraceFault, IsOneLineAndAStatusNeverASilentCutOrAHang)
     case TraceAt::dev_full: trace = "/dev/full"; break;
     case TraceAt::pipe_without_reader:
     case TraceAt::pipe_with_reader:
+    case TraceAt::pipe_reader_leaves:
         trace = work.dir / "trace.pipe";
         ASSERT_EQ(::mkfifo(trace.c_str(), 0644), 0);
-        if (c.at == TraceAt::pipe_with_reader) {
+        if (c.at != TraceAt::pipe_without_reader) {
+            const bool leaves = c.at == TraceAt::pipe_reader_leaves;
             // Open before the program starts, so the reader is there.
             const int fd = ::open(trace.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
             ASSERT_GE(fd, 0);
             ::fcntl(fd, F_SETFL, 0);
-            reader = std::thread([fd, &received] {
+            reader = std::thread([fd, leaves, &received] {
                 // A read before any writer came, or after the last one left,
                 // returns 0: the end is a 0 after the first bytes.
                 char chunk[4096];
                 const auto deadline = std::chrono::steady_clock::now() + 30s;
                 while (std::chrono::steady_clock::now() < deadline) {
                     const ssize_t n = ::read(fd, chunk, sizeof chunk);
+                    if (n > 0 && leaves)
+                        break; // with the first bytes, early in the run
                     if (n > 0)
                         received.append(chunk, static_cast<std::size_t>(n));
                     else if (n == 0 && received.empty())
@@ -346,6 +350,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TraceCase{"DevFull", TraceAt::dev_full, 1, "No space left on device"},
                       TraceCase{"PipeWithoutReader", TraceAt::pipe_without_reader, 2, "it is a pipe with no reader"},
                       TraceCase{"PipeWithReader", TraceAt::pipe_with_reader, 0, nullptr},
+                      TraceCase{"PipeWhoseReaderLeaves", TraceAt::pipe_reader_leaves, 1, "Broken pipe"},
                       TraceCase{"FullDiskMidRun", TraceAt::full_disk, 1, "No space left on device"}),
     [](const ::testing::TestParamInfo<TraceCase>& p) { return std::string(p.param.name); });
 

@@ -1,6 +1,8 @@
 #include "host/services/trace_writer.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +16,54 @@ std::string cannot_write(const std::string& path, const std::string& why)
 {
     return "cannot write the trace file " + path + ": " + why;
 }
+
+// SIGPIPE blocked on this thread while it lives, when `on`.
+class PipeSignalHeld {
+public:
+    explicit PipeSignalHeld(bool on) : m_on(on)
+    {
+#ifndef __EMSCRIPTEN__
+        if (!m_on)
+            return;
+        sigset_t pipe_only;
+        sigemptyset(&pipe_only);
+        sigaddset(&pipe_only, SIGPIPE);
+        sigset_t pending;
+        m_was_pending = ::sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+        ::pthread_sigmask(SIG_BLOCK, &pipe_only, &m_old);
+#endif
+    }
+    ~PipeSignalHeld()
+    {
+#ifndef __EMSCRIPTEN__
+        if (m_on)
+            ::pthread_sigmask(SIG_SETMASK, &m_old, nullptr);
+#endif
+    }
+    PipeSignalHeld(const PipeSignalHeld&) = delete;
+    PipeSignalHeld& operator=(const PipeSignalHeld&) = delete;
+
+    // Takes back the SIGPIPE a failed write raised, unless one was there before.
+    void take_raised()
+    {
+#ifndef __EMSCRIPTEN__
+        if (!m_on || m_was_pending)
+            return;
+        sigset_t pipe_only;
+        sigemptyset(&pipe_only);
+        sigaddset(&pipe_only, SIGPIPE);
+        const timespec none{};
+        while (::sigtimedwait(&pipe_only, nullptr, &none) < 0 && errno == EINTR) {}
+#endif
+    }
+
+private:
+    bool m_on;
+    bool m_was_pending = false;
+#ifndef __EMSCRIPTEN__
+    sigset_t m_old{};
+#endif
+};
 
 } // namespace
 
@@ -31,7 +81,10 @@ platform::Result<std::unique_ptr<TraceWriter>> TraceWriter::open(const std::stri
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0)
         ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    return std::unique_ptr<TraceWriter>(new TraceWriter(path, fd));
+    std::unique_ptr<TraceWriter> writer(new TraceWriter(path, fd));
+    struct stat st {};
+    writer->m_pipe = ::fstat(fd, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
+    return writer;
 }
 
 TraceWriter::~TraceWriter()
@@ -69,6 +122,11 @@ void TraceWriter::write(const nlohmann::json& object)
     line += '\n';
     // Line by line, unbuffered, so a crash or a reader following the file
     // sees every line.
+    // A reader that leaves is a failed write (EPIPE), not the end of the
+    // program: SIGPIPE is held back around the write on this thread alone,
+    // and the one the write raised is taken back, leaving the console's
+    // handling as it was.
+    PipeSignalHeld held(m_pipe);
     const char* at = line.data();
     std::size_t left = line.size();
     while (left > 0) {
@@ -76,6 +134,8 @@ void TraceWriter::write(const nlohmann::json& object)
         if (n < 0) {
             if (errno == EINTR)
                 continue;
+            if (errno == EPIPE)
+                held.take_raised();
             fail(errno);
             return;
         }

@@ -50,6 +50,8 @@ private:
 
     std::string m_path;
     int m_fd = -1;
+    // A pipe or socket, whose reader may leave.
+    bool m_pipe = false;
     // Bytes of whole lines written so far.
     std::uint64_t m_written = 0;
     std::string m_failure;
