@@ -30,6 +30,7 @@ struct Fd {
     }
 };
 
+#ifndef __EMSCRIPTEN__
 // The writer's process id in a temporary's name NAME.tmp.PID.N, or 0 when
 // the name is not one of ours.
 pid_t writer_of(std::string_view name)
@@ -53,7 +54,6 @@ pid_t writer_of(std::string_view name)
     return pid;
 }
 
-#ifndef __EMSCRIPTEN__
 // Removes the temporaries that writers killed before their rename left in
 // the folder. A temporary is its writer's only while the writer lives and
 // holds its lock: one whose writer is gone and whose lock is free is
