@@ -17,28 +17,23 @@ std::string cannot_write(const std::string& path, const std::string& why)
     return "cannot write the trace file " + path + ": " + why;
 }
 
+#ifndef __EMSCRIPTEN__
 // SIGPIPE blocked on this thread while it lives, when `on`.
 class PipeSignalHeld {
 public:
     explicit PipeSignalHeld(bool on) : m_on(on)
     {
-#ifndef __EMSCRIPTEN__
         if (!m_on)
             return;
-        sigset_t pipe_only;
-        sigemptyset(&pipe_only);
-        sigaddset(&pipe_only, SIGPIPE);
         sigset_t pending;
         m_was_pending = ::sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
-        ::pthread_sigmask(SIG_BLOCK, &pipe_only, &m_old);
-#endif
+        const sigset_t pipe = pipe_only();
+        ::pthread_sigmask(SIG_BLOCK, &pipe, &m_old);
     }
     ~PipeSignalHeld()
     {
-#ifndef __EMSCRIPTEN__
         if (m_on)
             ::pthread_sigmask(SIG_SETMASK, &m_old, nullptr);
-#endif
     }
     PipeSignalHeld(const PipeSignalHeld&) = delete;
     PipeSignalHeld& operator=(const PipeSignalHeld&) = delete;
@@ -46,24 +41,33 @@ public:
     // Takes back the SIGPIPE a failed write raised, unless one was there before.
     void take_raised()
     {
-#ifndef __EMSCRIPTEN__
         if (!m_on || m_was_pending)
             return;
-        sigset_t pipe_only;
-        sigemptyset(&pipe_only);
-        sigaddset(&pipe_only, SIGPIPE);
+        const sigset_t pipe = pipe_only();
         const timespec none{};
-        while (::sigtimedwait(&pipe_only, nullptr, &none) < 0 && errno == EINTR) {}
-#endif
+        while (::sigtimedwait(&pipe, nullptr, &none) < 0 && errno == EINTR) {}
     }
 
 private:
+    static sigset_t pipe_only()
+    {
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, SIGPIPE);
+        return set;
+    }
+
     bool m_on;
     bool m_was_pending = false;
-#ifndef __EMSCRIPTEN__
     sigset_t m_old{};
-#endif
 };
+#else
+// The browser's files raise no signal.
+struct PipeSignalHeld {
+    explicit PipeSignalHeld(bool) {}
+    void take_raised() {}
+};
+#endif
 
 } // namespace
 
