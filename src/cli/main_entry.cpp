@@ -16,6 +16,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -46,7 +48,8 @@ std::string usage()
            host::settings_usage() +
            "Exit status:\n"
            "  0  success\n"
-           "  1  an expect of the script, a check or a step of the tour failed\n"
+           "  1  an expect of the script, a check or a step of the tour failed, or the trace\n"
+           "     could not be written to its end\n"
            "  2  a usage, setting or script error\n"
            "  3  the app could not start: the asset or scene folder cannot be used, the data\n"
            "     folder cannot be made, the first scene does not load, or the window cannot open\n";
@@ -115,13 +118,21 @@ int open_window(const front::FrontEntry& front, host::Settings settings)
     if (!app)
         return error(kUsageError, app.error());
     // The window says on its own line what kept it from running.
-    return front.run_window(**app) == 0 ? 0 : kCouldNotStart;
+    const int ran = front.run_window(**app) == 0 ? 0 : kCouldNotStart;
+    if (auto* trace = (*app)->trace(); trace && !trace->failure().empty())
+        return error(ran == 0 ? exit_code(ExitStatus::failed) : ran, trace->failure());
+    return ran;
 }
 
 } // namespace
 
 int main_entry(int argc, char** argv)
 {
+    // Past a file-size limit a write fails with EFBIG instead of killing the
+    // program, so every writer (an export, a skin, a screenshot, the trace)
+    // says why and removes its temporary. The window and the tour run in
+    // this same process.
+    std::signal(SIGXFSZ, SIG_IGN);
     std::span<char*> args(argv + (argc > 0 ? 1 : 0), argc > 0 ? static_cast<std::size_t>(argc - 1) : 0);
     auto command_line = host::parse_settings(args);
     if (!command_line)

@@ -379,9 +379,14 @@ PlayOutcome play_script(const host::Settings& settings, const platform::TypeRegi
         auto result = player.play(script);
         if (result.status != PlayStatus::passed)
             err << error_prefix << platform::escape_control(result.message) << std::endl;
-        if (auto* trace = app.trace())
-            trace->flush();
-        return {exit_status_of(result.status), result.line};
+        ExitStatus status = exit_status_of(result.status);
+        // A trace cut short is a failed run, however the script went.
+        if (auto* trace = app.trace(); trace && !trace->failure().empty()) {
+            err << error_prefix << platform::escape_control(trace->failure()) << std::endl;
+            if (status == ExitStatus::success)
+                status = ExitStatus::failed;
+        }
+        return {status, result.line};
     } catch (const std::exception& e) {
         return stop(ExitStatus::usage_error, std::string("the run stopped: ") + e.what());
     }

@@ -4,6 +4,7 @@
 #include "cli/folder_check.h"
 #include "cli/player.h"
 #include "cli/script.h"
+#include "host/services/file_store.h"
 #include "platform/console_text.h"
 
 #include <algorithm>
@@ -11,8 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
+#include <span>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -208,12 +209,9 @@ int run_tour(host::Settings settings, const platform::TypeRegistry& registry, st
     const TourText tour = tour_text(screenshots, settings.data_dir, shots.string(), other);
     // Written out, so that a failure's line number points into a file one can read.
     std::string script_file = (folder / "tour.play").string();
-    {
-        std::ofstream file(script_file, std::ios::binary | std::ios::trunc);
-        file << tour.text;
-        if (!file.flush())
-            script_file = "tour";
-    }
+    // As every other file: a link planted at its name is replaced, not followed.
+    if (!host::write_file_atomically(script_file, std::as_bytes(std::span(tour.text))))
+        script_file = "tour";
     auto script = parse_script(tour.text, script_file);
     if (!script)
         return fail(ExitStatus::usage_error, script.error());
@@ -222,8 +220,11 @@ int run_tour(host::Settings settings, const platform::TypeRegistry& registry, st
         << platform::language_code(settings.language) << ", then " << other.code << "); it runs with --ads "
         << settings.ads_profile << " --dt " << settings.dt.text() << ", whatever was given." << std::endl;
     const PlayOutcome outcome = play_script(settings, registry, *script, out, std::cerr);
-    const int status = outcome.exit_code();
+    int status = outcome.exit_code();
     if (status != 0 && outcome.line > 0) {
+        // The script is the tour's own, not the user's: whatever stopped one
+        // of its steps (a screenshot on a full disk) is a failed step.
+        status = exit_code(ExitStatus::failed);
         const int stop = stop_of_line(tour, outcome.line);
         const std::string what = stop < kStopCount ? filled(kStops[stop].what, settings.data_dir, other) : "its end";
         const std::string line = "the tour failed at step " + std::to_string(stop + 1) + " of " +

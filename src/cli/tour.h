@@ -26,7 +26,8 @@ struct TourFolders {
 // profile (default) and frame step (1/60), the user's language, its script
 // written beside its screenshots. Another first scene is refused (status 2),
 // unusable folders stop it before it makes anything (3); otherwise the exit
-// status is play's, and a failed step is named in words.
+// status is play's, but a step stopped by anything is a failed step (1),
+// named in words.
 int run_tour(host::Settings settings, const platform::TypeRegistry& registry, std::ostream& out,
              TourFolders given = {});
 

@@ -1,10 +1,14 @@
 #include "front/png_writer.h"
 
+#include "host/services/file_store.h"
+
 #include <SDL.h>
 #include <png.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <vector>
 
 namespace front {
@@ -37,11 +41,18 @@ bool write_png(SDL_Surface& picture, const std::string& path, std::string& error
     // No row filters and light deflate: about four times faster than the
     // default on our screens, for files about 30 % larger.
     image.flags = PNG_IMAGE_FLAG_FAST;
-    if (!png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), stride, nullptr)) {
+    // Into memory, then written as every other file: a temporary beside the
+    // target, renamed over it, so a failed write keeps the earlier picture.
+    png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(image);
+    // Not zeroed: the encoder touches only what it writes.
+    std::unique_ptr<std::byte[]> encoded(new std::byte[size]);
+    if (!png_image_write_to_memory(&image, encoded.get(), &size, 0, rgb.data(), stride, nullptr)) {
         const std::string why = image.message;
         png_image_free(&image);
         return fail(why);
     }
+    if (auto written = host::write_file_atomically(path, std::span(encoded.get(), size)); !written)
+        return fail(written.error());
     return true;
 }
 

@@ -10,8 +10,8 @@ struct SDL_Surface;
 namespace front {
 
 // Any pixel format SDL converts from; the PNG is 8-bit RGB, opaque. False
-// with `error` set ("cannot write PATH: why") when it cannot be written; a
-// file left half-written is removed.
+// with `error` set ("cannot write PATH: why") when it cannot be written; an
+// earlier file at PATH is then kept as it was.
 bool write_png(SDL_Surface& picture, const std::string& path, std::string& error);
 
 } // namespace front

@@ -9,7 +9,9 @@
 namespace test {
 
 // SIGXFSZ is ignored while it lives, so an oversized write fails with EFBIG
-// instead of killing the process; both are restored afterwards.
+// instead of killing the process; both are restored afterwards. That the
+// program ignores the signal itself is shown with a child under its own
+// limit (support/app_process.h).
 class FileSizeLimit {
 public:
     explicit FileSizeLimit(rlim_t bytes)

@@ -17,7 +17,12 @@ namespace host {
 // Writes the bytes to a temporary file in the target's folder and renames it
 // over the target. On failure the error is the cause alone ("No space left
 // on device"), the target is untouched and the temporary is gone.
+// Temporaries that writers killed before their rename left in the folder
+// (their process is gone, their lock free) are removed first.
 platform::Status write_file_atomically(const std::string& path, std::span<const std::byte> bytes);
+// The same for NAME in an open folder, which is never left through a link:
+// a link at NAME is replaced, not followed.
+platform::Status write_file_in(int folder_fd, const std::string& name, std::span<const std::byte> bytes);
 
 class FileStore final : public platform::Files {
 public:

@@ -4,6 +4,7 @@
 
 #include "host/services/host_events.h"
 #include "platform/gallery.h"
+#include "platform/result.h"
 
 #include <string>
 #include <string_view>
@@ -26,6 +27,9 @@ public:
     static platform::Status vet_name(std::string_view name, std::string_view what);
 
 private:
+    // The album's folder below the gallery, made if missing, never through a link.
+    platform::Result<int> open_album(const std::string& album) const;
+
     std::string m_folder;
     HostEvents& m_events;
 };

@@ -6,8 +6,16 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -101,6 +109,63 @@ TEST_F(FileStoreTest, AWriteIntoAFolderThatIsAFileThrowsNamingPathAndCause)
     EXPECT_EQ(read_file(m_dir / "plain"), "x");
 }
 
+// What a writer that died before its rename leaves, against what only looks
+// like it, each beside a later write into the same folder.
+TEST_F(FileStoreTest, AWriteSweepsOnlyTemporariesOfWritersThatAreGone)
+{
+    // A process id that no longer exists: a child already reaped.
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ASSERT_GT(child, 0);
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    const std::string dead = std::to_string(child);
+    const std::string outside = m_dir / "outside";
+    test::write_file(outside, "not a temporary");
+
+    // A writer alive somewhere holds the lock on its temporary, whatever
+    // process id its name carries (a reused one, one of another namespace).
+    const std::string locked = "pack.mcpack.tmp." + dead + ".4";
+    test::write_file(m_dir / locked, "locked");
+    const int lock = ::open((m_dir / locked).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+
+    struct Case {
+        std::string name;
+        std::function<void(const std::string&)> make;
+        bool swept;
+    };
+    auto file = [](const std::string& path) { test::write_file(path, "x"); };
+    const Case cases[] = {
+        {"pack.mcpack.tmp." + dead + ".0", file, true},
+        {"other picture.png.tmp." + dead + ".12", file, true},
+        {locked, [](const std::string&) {}, false},
+        {"pack.mcpack.tmp.1.0", file, false}, // process 1 lives
+        {"pack.mcpack.tmp." + dead + ".1", [](const std::string& p) { std::filesystem::create_directory(p); }, false},
+        {"pack.mcpack.tmp." + dead + ".2", [&](const std::string& p) { std::filesystem::create_symlink(outside, p); },
+         false},
+        {"pack.mcpack.tmp." + dead + ".3", [](const std::string& p) { ::mkfifo(p.c_str(), 0644); }, false},
+        {"pack.mcpack.tmp." + dead + ".5", [&](const std::string& p) { std::filesystem::create_hard_link(outside, p); },
+         false},
+        {"notes.tmp." + dead, file, false},
+        {"notes.tmp." + dead + ".x", file, false},
+        {"notes.tmp.x" + dead + ".0", file, false},
+        {".tmp." + dead + ".0", file, false},
+        {"notes.tmp." + dead + ".0.bak", file, false},
+    };
+    for (const auto& c : cases)
+        c.make(m_dir / c.name);
+
+    m_files.write_all(m_dir / "pack.mcpack", to_bytes("the new copy"));
+    ::close(lock);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(std::filesystem::exists(std::filesystem::symlink_status(m_dir / c.name)), !c.swept);
+    }
+    EXPECT_EQ(read_file(outside), "not a temporary");
+    EXPECT_EQ(read_file(m_dir / "pack.mcpack"), "the new copy");
+}
+
 class FolderGalleryTest : public ::testing::Test {
 protected:
     test::TempDir m_dir;
@@ -156,6 +221,25 @@ TEST_F(FolderGalleryTest, AWriteFailureIsReturnedAsTheReason)
     ASSERT_FALSE(result);
     EXPECT_NE(result.error().find("Skins"), std::string::npos) << result.error();
     EXPECT_TRUE(m_events.has("gallery-refused", "a.png"));
+}
+
+TEST_F(FolderGalleryTest, AnAlbumThatIsALinkIsRefusedAndNothingOutsideIsWritten)
+{
+    const std::string gallery = m_dir / "gallery";
+    const std::string outside = m_dir / "outside";
+    std::filesystem::create_directories(gallery);
+    std::filesystem::create_directories(outside);
+    test::write_file(outside + "/ddd (3).png", "a picture outside the gallery");
+    std::filesystem::create_directory_symlink("../outside", gallery + "/Skins Minecraft");
+    host::FolderGallery linked(gallery, m_events);
+
+    auto result = linked.save_image(to_bytes("png bytes"), "Skins Minecraft", "ddd (3).png");
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(),
+              "cannot create the album " + gallery + "/Skins Minecraft: it is a link, not a folder of the gallery");
+    EXPECT_TRUE(m_events.has("gallery-refused", "ddd (3).png"));
+    EXPECT_EQ(read_file(outside + "/ddd (3).png"), "a picture outside the gallery");
+    EXPECT_EQ(test::list_dir(outside), std::vector<std::string>{"ddd (3).png"});
 }
 
 } // namespace

@@ -124,7 +124,7 @@ TEST(Host, RefusesSettingsItCannotServe)
     bad_trace.trace_file = dir / "no/such/folder/trace.jsonl";
     refused = host::Host::create(bad_trace, registry);
     ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error(), "cannot write the trace file " + bad_trace.trace_file);
+    EXPECT_EQ(refused.error(), "cannot write the trace file " + bad_trace.trace_file + ": No such file or directory");
     EXPECT_THROW(platform::services(), std::logic_error);
 }
 
