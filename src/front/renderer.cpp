@@ -3,6 +3,7 @@
 #include "front/pixel_rows.h"
 #include "front/png_writer.h"
 #include "front/sdl_handles.h"
+#include "front/wrapped_text.h"
 
 #include "host/host.h"
 
@@ -390,7 +391,7 @@ struct Renderer::Impl {
                                                                          : TTF_WRAPPED_ALIGN_CENTER);
                 // In its colour: drawing it is then a plain alpha blend.
                 const SDL_Color opaque{c.r, c.g, c.b, 255};
-                SurfaceHandle s{TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), opaque, static_cast<Uint32>(wrap))};
+                SurfaceHandle s{render_wrapped(f, text, opaque, wrap, direction == TextDirection::right_to_left)};
                 if (s) {
                     entry.width = s->w;
                     entry.height = s->h;
