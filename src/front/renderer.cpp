@@ -426,7 +426,10 @@ struct Renderer::Impl {
         if (c.a == 0)
             return {};
         const int pixels = std::max(1, static_cast<int>(std::lround(size * view.scale)));
-        const int wrap = std::max(0, static_cast<int>(std::floor(r.w * view.scale)));
+        // A box wider than any prepared picture wraps its text as if it were
+        // that wide: its picture is as wide as the wrap.
+        const int wrap =
+            static_cast<int>(std::clamp(std::floor(r.w * view.scale), 0.0f, static_cast<float>(largest_prepared_side)));
         const Prepared* t = text_texture(value, pixels, wrap, align, direction, c);
         if (!t || !t->texture)
             return {};

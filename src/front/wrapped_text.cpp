@@ -3,7 +3,9 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 namespace front {
@@ -254,7 +256,14 @@ SDL_Surface* render_wrapped(TTF_Font* font, std::string_view text, SDL_Color col
     } else {
         width = wrap;
     }
-    height = row_height + lineskip * (count - 1);
+    // A picture past 2 GB is beyond the whole numbers its rows are found
+    // with, here and in the drawing library.
+    const std::int64_t tall = row_height + static_cast<std::int64_t>(lineskip) * (count - 1);
+    if (tall * width * 4 > std::numeric_limits<int>::max()) {
+        TTF_SetError("Text too large to draw");
+        return nullptr;
+    }
+    height = static_cast<int>(tall);
     color.a = color.a ? color.a : SDL_ALPHA_OPAQUE;
     if (width == 0)
         return nullptr;
@@ -279,9 +288,10 @@ SDL_Surface* render_wrapped(TTF_Font* font, std::string_view text, SDL_Color col
         // cover of each is or-ed in, whatever the lines overlap.
         const int top = i * lineskip;
         for (int y = std::max(0, -top); y < drawn->h && top + y < out->h; ++y) {
-            const auto* from =
-                reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(drawn->pixels) + y * drawn->pitch);
-            auto* to = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + (top + y) * out->pitch);
+            const auto* from = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(drawn->pixels) +
+                                                               static_cast<std::ptrdiff_t>(y) * drawn->pitch);
+            auto* to = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) +
+                                                 static_cast<std::ptrdiff_t>(top + y) * out->pitch);
             for (int x = std::max(0, -x_offset); x < drawn->w && x_offset + x < out->w; ++x)
                 to[x_offset + x] |= from[x];
         }
