@@ -191,7 +191,7 @@ TEST(SceneLoader, TakesNumbersUpToTheEdgeOfTheirRangeAsWrittenAndRefusesThemPast
             ASSERT_TRUE(runtime.click("main"));
             EXPECT_EQ(written["button"]["calls"][0]["int"].get<std::int64_t>(), probe->count);
         }
-        if (written.contains("components")) {
+        if (written.contains("components") && written["components"][0].contains("fields")) {
             const auto& fields = written["components"][0]["fields"];
             if (fields.contains("count")) {
                 EXPECT_EQ(fields["count"].get<std::int64_t>(), probe->count);
