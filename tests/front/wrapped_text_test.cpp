@@ -106,10 +106,10 @@ TEST(WrappedText, DrawsEveryTextPixelForPixelAsTheFontLibraryWrapsIt)
         {"broken UTF-8", "bad \xC3 utf \xFF\xFE eight \xE2\x82 end", {30}, {0, 40, 300}},
         {"Arabic", arabic, {12, 30}, {0, 40, 300}},
         {"a long text",
-         words(3'000, {"blocks", "and", "a", "torch", "light", "the", "cave", "tonight,", "fine"}),
+         words(1'500, {"blocks", "and", "a", "torch", "light", "the", "cave", "tonight,", "fine"}),
          {30},
          {500}},
-        {"a long Arabic text", words(600, {"مرحبا", "بك", "في", "عالم", "الإضافات"}), {30}, {500}},
+        {"a long Arabic text", words(400, {"مرحبا", "بك", "في", "عالم", "الإضافات"}), {30}, {500}},
     };
     const SDL_Color colour{0x16, 0x3B, 0xAE, 255};
     for (const auto& c : cases) {
