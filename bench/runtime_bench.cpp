@@ -1,7 +1,8 @@
 // The runtime's own costs: a frame of an idle scene of 500 nodes and 50
 // components, frames with many routines waiting on the clock, a chain of
-// nodes 10,000 deep (its frame and its load), and ending 100,000 routines of
-// one component at once.
+// nodes 10,000 deep (its frame and its load), the load of one node with
+// 10,000 to 1,000,000 children beside the JSON library's bare parse of the
+// same text, and ending 100,000 routines of one component at once.
 #include "host/runtime/runtime.h"
 #include "platform/log.h"
 #include "platform/registry.h"
@@ -9,6 +10,7 @@
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -170,6 +172,42 @@ void LoadOfAChain10000Deep(benchmark::State& state)
         }
 }
 BENCHMARK(LoadOfAChain10000Deep)->Unit(benchmark::kMillisecond);
+
+// One node with `count` children, each with a name of its own.
+std::string wide_scene(std::int64_t count)
+{
+    std::string text = R"({"name": "main", "children": [)";
+    for (std::int64_t i = 0; i < count; ++i)
+        text += (i ? R"(, {"name": "n)" : R"({"name": "n)") + std::to_string(i) + R"("})";
+    return text + "]}";
+}
+
+// A load should cost what reading the text costs, whatever the node count:
+// compare with the bare parse below. Each load also ends the copy loaded
+// before it.
+void LoadOfChildren(benchmark::State& state)
+{
+    const auto json = wide_scene(state.range(0));
+    BigScene scene(R"({"name": "empty"})");
+    for (auto _ : state)
+        if (!scene.runtime().load_scene_text(json, "wide.json")) {
+            state.SkipWithError("wide scene refused");
+            return;
+        }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * json.size()));
+}
+BENCHMARK(LoadOfChildren)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+void RawParseOfChildren(benchmark::State& state)
+{
+    const auto json = wide_scene(state.range(0));
+    for (auto _ : state) {
+        auto parsed = nlohmann::json::parse(json);
+        benchmark::DoNotOptimize(parsed);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * json.size()));
+}
+BENCHMARK(RawParseOfChildren)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 // Hiding the node of a component with 100,000 routines ends them all. The
 // scene is made and put away outside the timed part.

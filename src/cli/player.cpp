@@ -363,11 +363,13 @@ PlayOutcome play_script(const host::Settings& settings, const platform::TypeRegi
         } unlisten{app.events(), listener};
 
         // A scene list that could not be read has had its error line; the
-        // run ends on the list it left, which names no scene.
+        // run ends on the list it left, which names no scene, and says why.
         const auto& scenes = app.runtime().scene_list();
-        if (scenes.empty())
-            return stop(ExitStatus::could_not_start,
-                        "the scene folder " + settings.scenes_dir + " cannot be used: its scenes.json names no scene");
+        if (scenes.empty()) {
+            const auto& read = app.scene_list_status();
+            return stop(ExitStatus::could_not_start, "the scene folder " + settings.scenes_dir + " cannot be used: " +
+                                                         (read ? "its scenes.json names no scene" : read.error()));
+        }
         if (!scenes.count(settings.first_scene))
             return stop(ExitStatus::usage_error,
                         "--scene " + std::to_string(settings.first_scene) + ": the scene list names no such scene");

@@ -3,6 +3,7 @@
 #include "front/pixel_rows.h"
 #include "front/png_writer.h"
 #include "front/sdl_handles.h"
+#include "front/wrapped_text.h"
 
 #include "host/host.h"
 
@@ -390,7 +391,7 @@ struct Renderer::Impl {
                                                                          : TTF_WRAPPED_ALIGN_CENTER);
                 // In its colour: drawing it is then a plain alpha blend.
                 const SDL_Color opaque{c.r, c.g, c.b, 255};
-                SurfaceHandle s{TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), opaque, static_cast<Uint32>(wrap))};
+                SurfaceHandle s{render_wrapped(f, text, opaque, wrap, direction == TextDirection::right_to_left)};
                 if (s) {
                     entry.width = s->w;
                     entry.height = s->h;
@@ -425,7 +426,10 @@ struct Renderer::Impl {
         if (c.a == 0)
             return {};
         const int pixels = std::max(1, static_cast<int>(std::lround(size * view.scale)));
-        const int wrap = std::max(0, static_cast<int>(std::floor(r.w * view.scale)));
+        // A box wider than any prepared picture wraps its text as if it were
+        // that wide: its picture is as wide as the wrap.
+        const int wrap =
+            static_cast<int>(std::clamp(std::floor(r.w * view.scale), 0.0f, static_cast<float>(largest_prepared_side)));
         const Prepared* t = text_texture(value, pixels, wrap, align, direction, c);
         if (!t || !t->texture)
             return {};

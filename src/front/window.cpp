@@ -324,9 +324,16 @@ int run_window(host::Host& host)
     });
 
     int status = 0;
-    if (!host.runtime().scene() && !host.load_first_scene()) {
-        std::cerr << "addon-app: the first scene could not be loaded\n";
-        status = 1;
+    if (!host.runtime().scene()) {
+        if (auto loaded = host.load_first_scene(); !loaded) {
+            const int first = host.settings().first_scene;
+            const auto& scenes = host.runtime().scene_list();
+            const auto file = scenes.find(first);
+            std::cerr << "addon-app: the first scene, " << first
+                      << (file == scenes.end() ? std::string() : " (" + file->second + ")")
+                      << ", could not be loaded: " << loaded.error() << "\n";
+            status = 1;
+        }
     }
 
     while (status == 0) {

@@ -10,12 +10,15 @@
 #include "platform/ui.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <typeindex>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -32,7 +35,9 @@ struct SceneTarget {
     std::string component_type; // the type the scene asked for; may be empty
 };
 
-using FieldValue = std::variant<bool, std::int64_t, double, std::string>;
+// A whole number of the file is unsigned when it is not negative, so that
+// every whole number JSON can write reaches the field's range check intact.
+using FieldValue = std::variant<bool, std::int64_t, std::uint64_t, double, std::string>;
 
 struct FieldInfo {
     std::string name;
@@ -122,6 +127,38 @@ private:
 };
 
 namespace detail {
+
+// A value of the file for a field of type M, or the line that names the
+// value and the field's range.
+template <class M>
+Result<M> whole_number_for(const FieldValue& v)
+{
+    const bool is_signed = std::holds_alternative<std::int64_t>(v);
+    const std::int64_t s = is_signed ? std::get<std::int64_t>(v) : 0;
+    const std::uint64_t u = is_signed ? 0 : std::get<std::uint64_t>(v);
+    if (is_signed ? std::in_range<M>(s) : std::in_range<M>(u))
+        return is_signed ? static_cast<M>(s) : static_cast<M>(u);
+    return error((is_signed ? std::to_string(s) : std::to_string(u)) +
+                 " is out of range: expects a whole number from " + std::to_string(std::numeric_limits<M>::min()) +
+                 " to " + std::to_string(std::numeric_limits<M>::max()));
+}
+
+template <class M>
+Result<M> number_for(const FieldValue& v)
+{
+    if (std::holds_alternative<std::int64_t>(v))
+        return static_cast<M>(std::get<std::int64_t>(v));
+    if (std::holds_alternative<std::uint64_t>(v))
+        return static_cast<M>(std::get<std::uint64_t>(v));
+    const double d = std::get<double>(v);
+    constexpr double most = static_cast<double>(std::numeric_limits<M>::max());
+    if (!(d >= -most && d <= most)) {
+        char text[128];
+        std::snprintf(text, sizeof text, "%g is out of range: expects a number from %g to %g", d, -most, most);
+        return error(text);
+    }
+    return static_cast<M>(d);
+}
 
 template <class T>
 constexpr const char* target_name()
@@ -274,20 +311,23 @@ public:
         } else if constexpr (std::is_integral_v<M>) {
             f.kind = FieldKind::integer;
             f.set = [member](Component& c, const FieldValue& v) -> Status {
-                if (!std::holds_alternative<std::int64_t>(v))
+                if (!std::holds_alternative<std::int64_t>(v) && !std::holds_alternative<std::uint64_t>(v))
                     return error("expects a whole number");
-                static_cast<C&>(c).*member = static_cast<M>(std::get<std::int64_t>(v));
+                auto value = detail::whole_number_for<M>(v);
+                if (!value)
+                    return std::move(value).take_error();
+                static_cast<C&>(c).*member = *value;
                 return {};
             };
         } else if constexpr (std::is_floating_point_v<M>) {
             f.kind = FieldKind::number;
             f.set = [member](Component& c, const FieldValue& v) -> Status {
-                if (std::holds_alternative<std::int64_t>(v))
-                    static_cast<C&>(c).*member = static_cast<M>(std::get<std::int64_t>(v));
-                else if (std::holds_alternative<double>(v))
-                    static_cast<C&>(c).*member = static_cast<M>(std::get<double>(v));
-                else
+                if (std::holds_alternative<bool>(v) || std::holds_alternative<std::string>(v))
                     return error("expects a number");
+                auto value = detail::number_for<M>(v);
+                if (!value)
+                    return std::move(value).take_error();
+                static_cast<C&>(c).*member = *value;
                 return {};
             };
         } else {

@@ -156,6 +156,9 @@ TEST(FirstRun, AScenesFolderThatFailsOnceReadStopsWithCouldNotStart)
         {"a scene list that names none",
          [](const fs::path& scenes) { test::write_file((scenes / "scenes.json").string(), R"({"scenes": {}})"); }, "0",
          3, "its scenes.json names no scene"},
+        {"a scene list that is no JSON",
+         [](const fs::path& scenes) { test::write_file((scenes / "scenes.json").string(), R"({"scenes": )"); }, "0", 3,
+         "cannot be used: the scene list "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

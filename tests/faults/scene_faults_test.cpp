@@ -1,18 +1,29 @@
 // Faults of the scenes themselves: a component whose scene filled none of its
 // references (every registered type, through every moment and operation),
 // an unknown scene index, and a scene file that is broken or missing, at
-// start and at a later load (nested far too deep among them). The app goes
-// on with one error line a fault and keeps the scene it had.
+// start and at a later load (nested far too deep among them), or no regular
+// file at all, or too large (the scene list too). The app goes on with one
+// error line a fault, and keeps the scene it had; nothing waits on a FIFO.
 #include "cli/app_types.h"
+#include "host/runtime/scene_loader.h"
 #include "support/app_statics.h"
 #include "support/temp_dir.h"
 #include "support/test_host.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <functional>
+#include <mutex>
 #include <regex>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -240,7 +251,8 @@ TEST_F(SceneFileFaults, ALaterLoadOfABrokenOrMissingSceneOrAnUnknownIndexKeepsTh
         };
         const Step steps[] = {
             {"main/to5", ""}, // the loader's message, checked by its start below
-            {"main/to6", "cannot read the scene file " + (dir.path() / "absent.json").string()},
+            {"main/to6",
+             "cannot read the scene file " + (dir.path() / "absent.json").string() + ": No such file or directory"},
             {"main/to99", "no scene with index 99"},
         };
         for (const auto& step : steps) {
@@ -260,6 +272,142 @@ TEST_F(SceneFileFaults, ALaterLoadOfABrokenOrMissingSceneOrAnUnknownIndexKeepsTh
         t->click("main/to7");
         t->frames(1);
         EXPECT_EQ(t->runtime().scene_index(), 7) << t->log_text();
+    }
+}
+
+// Opens the write end of FIFOs once `limit` has passed without done(), so
+// that a reader blocked on one wakes up and the test ends; says if it had to.
+class FifoWatchdog {
+public:
+    FifoWatchdog(std::vector<std::string> fifos, std::chrono::seconds limit)
+        : m_thread([this, fifos = std::move(fifos), limit] {
+              std::unique_lock lock(m_mutex);
+              if (m_done_cv.wait_for(lock, limit, [this] { return m_done; }))
+                  return;
+              m_fired = true;
+              for (const auto& fifo : fifos) {
+                  const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+                  if (fd >= 0)
+                      ::close(fd);
+              }
+          })
+    {
+    }
+    ~FifoWatchdog() { done(); }
+    // True when the watchdog had to wake a reader.
+    bool done()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_done = true;
+        }
+        m_done_cv.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_fired;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_done_cv;
+    bool m_done = false;
+    bool m_fired = false;
+    std::thread m_thread;
+};
+
+// A file of `size` bytes that takes no room: it reads as zeros.
+void sparse_file(const std::filesystem::path& path, std::uintmax_t size)
+{
+    test::write_file(path.string(), "");
+    std::filesystem::resize_file(path, size);
+}
+
+struct UnreadableScene {
+    const char* what;
+    std::string path;   // what scene 5 is, made by `make`
+    std::string reason; // the end of its line
+    std::function<void(const std::filesystem::path&)> make;
+};
+
+TEST_F(SceneFileFaults, ASceneThatIsNoRegularFileOrTooLargeIsRefusedWithItsReasonWithoutWaitingOnIt)
+{
+    constexpr std::uintmax_t limit = host::SceneLoader::max_file_bytes;
+    const auto at = [&](const char* name) { return (dir.path() / name).string(); };
+    const std::vector<UnreadableScene> cases = {
+        {"a FIFO with no writer", at("fifo.json"), "not a regular file",
+         [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+        {"an endless device", "/dev/zero", "not a regular file", nullptr},
+        {"a folder", at("folder.json"), "Is a directory",
+         [](const std::filesystem::path& p) { std::filesystem::create_directory(p); }},
+        {"a byte over the limit", at("large.json"),
+         "it has 16777217 bytes, more than the 16777216 a scene file may have",
+         [&](const std::filesystem::path& p) { sparse_file(p, limit + 1); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::write_file(dir / "scenes.json", R"({"scenes": {"0": "first.json", "5": ")" + c.path + R"("}})");
+        test::write_file(dir / "first.json", good);
+        if (c.make)
+            c.make(c.path);
+        auto t = start();
+        ASSERT_TRUE(t->host().load_first_scene()) << t->log_text();
+        FifoWatchdog watchdog({at("fifo.json")}, std::chrono::seconds(5));
+        t->click("main/to5");
+        t->frames(1);
+        EXPECT_FALSE(watchdog.done()) << "the load waited on the FIFO";
+        auto lines = errors(*t);
+        ASSERT_EQ(lines.size(), 1u) << t->log_text().substr(0, 2000);
+        EXPECT_EQ(lines[0].text, "cannot read the scene file " + c.path + ": " + c.reason);
+        EXPECT_EQ(t->runtime().scene_index(), 0);
+        t.reset();
+        if (c.make)
+            std::filesystem::remove_all(c.path);
+    }
+    // The limit is the limit: a file of just that size is read, and refused
+    // for what it holds.
+    sparse_file(dir.path() / "fifth.json", limit);
+    test::write_file(dir / "scenes.json", R"({"scenes": {"0": "first.json", "5": "fifth.json"}})");
+    auto t = start();
+    ASSERT_TRUE(t->host().load_first_scene()) << t->log_text();
+    t->click("main/to5");
+    t->frames(1);
+    auto lines = errors(*t);
+    ASSERT_EQ(lines.size(), 1u) << t->log_text().substr(0, 2000);
+    EXPECT_EQ(lines[0].text.rfind(at("fifth.json") + ": syntax error at line 1, column 1: ", 0), 0u) << lines[0].text;
+}
+
+// The scene list read at start: its line names why, and nothing waits on it.
+TEST_F(SceneFileFaults, ASceneListThatIsAFifoTooLargeOrNoJsonLeavesNoScenesAndSaysWhy)
+{
+    const std::string list = (dir.path() / "scenes.json").string();
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"a FIFO with no writer", [&] { ASSERT_EQ(::mkfifo(list.c_str(), 0600), 0); },
+         "cannot read the scene list " + list + ": not a regular file"},
+        {"a byte over the limit", [&] { sparse_file(list, host::SceneLoader::max_file_bytes + 1); },
+         "cannot read the scene list " + list +
+             ": it has 16777217 bytes, more than the 16777216 a scene file may have"},
+        {"cut short", [&] { test::write_file(list, "{\"scenes\": {\"0\": \"first.json\",\n"); },
+         "the scene list " + list +
+             " is broken: syntax error at line 2, column 1: unexpected end of input; expected string literal"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(list);
+        c.make();
+        FifoWatchdog watchdog({list}, std::chrono::seconds(5));
+        auto t = start();
+        EXPECT_FALSE(watchdog.done()) << "the start waited on the FIFO";
+        EXPECT_TRUE(t->runtime().scene_list().empty());
+        ASSERT_FALSE(t->host().scene_list_status());
+        EXPECT_EQ(t->host().scene_list_status().error(), c.line);
+        auto lines = errors(*t);
+        ASSERT_EQ(lines.size(), 1u) << t->log_text().substr(0, 2000);
+        EXPECT_EQ(lines[0].text, c.line);
     }
 }
 

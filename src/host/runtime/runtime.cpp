@@ -10,10 +10,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <optional>
-#include <sstream>
 #include <tuple>
 #include <utility>
 
@@ -88,12 +86,12 @@ std::optional<int> scene_index_of(const std::string& key)
 
 platform::Status Runtime::load_scene_list(const std::string& scenes_json_path)
 {
-    std::ifstream in(scenes_json_path);
-    if (!in)
-        return logged("cannot read the scene list " + scenes_json_path);
+    auto text = SceneLoader::read_file(scenes_json_path);
+    if (!text)
+        return logged("cannot read the scene list " + scenes_json_path + ": " + text.error());
     // The library reports a bad file by throwing; its text goes into the line.
     try {
-        auto j = nlohmann::json::parse(in);
+        auto j = nlohmann::json::parse(*text);
         const auto folder = std::filesystem::path(scenes_json_path).parent_path();
         std::map<int, std::string> files;
         for (const auto& [key, value] : j.at("scenes").items()) {
@@ -105,6 +103,8 @@ platform::Status Runtime::load_scene_list(const std::string& scenes_json_path)
         }
         m_scene_files = std::move(files);
         return {};
+    } catch (const nlohmann::json::parse_error& e) {
+        return logged("the scene list " + scenes_json_path + " is broken: " + SceneLoader::syntax_error(e.what()));
     } catch (const std::exception& e) {
         return logged("the scene list " + scenes_json_path + " is broken: " + e.what());
     }
@@ -120,12 +120,10 @@ platform::Status Runtime::load_scene(int index)
 
 platform::Status Runtime::load_scene_file(const std::string& path, int index)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return logged("cannot read the scene file " + path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return load_scene_text(text.str(), path, index);
+    auto text = SceneLoader::read_file(path);
+    if (!text)
+        return logged("cannot read the scene file " + path + ": " + text.error());
+    return load_scene_text(*text, path, index);
 }
 
 platform::Status Runtime::load_scene_text(std::string_view json, const std::string& file_label, int index)

@@ -5,10 +5,20 @@
 
 #include <nlohmann/json.hpp>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <deque>
+#include <limits>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace host {
@@ -18,8 +28,8 @@ using nlohmann::json;
 
 // Inside the loader a problem is thrown to the one catch in load(), which
 // turns it into the refusal: it is found many calls deep in the builder's
-// recursion, or in the parse callback, which has no other way to stop the
-// parse.
+// recursion, or in the parse's event handler, which has no other way to stop
+// the parse.
 struct SceneError : std::runtime_error {
     SceneError(std::string where_, const std::string& problem) : std::runtime_error(problem), where(std::move(where_))
     {
@@ -84,11 +94,32 @@ const std::string& text_of(const json& value, const Place& where)
     return value.get_ref<const std::string&>();
 }
 
-float number_of(const json& value, const Place& where)
+// A whole number the file gives a call, within an int, or the line that
+// names it and the range.
+int whole_number(const json& value, std::string where)
+{
+    constexpr auto low = std::numeric_limits<int>::min();
+    constexpr auto high = std::numeric_limits<int>::max();
+    const bool fits = value.is_number_unsigned()
+                          ? value.get<std::uint64_t>() <= static_cast<std::uint64_t>(high)
+                          : value.get<std::int64_t>() >= low && value.get<std::int64_t>() <= high;
+    if (!fits)
+        throw SceneError(std::move(where), value.dump() + " is out of range: a whole number from " +
+                                               std::to_string(low) + " to " + std::to_string(high));
+    return static_cast<int>(value.get<std::int64_t>());
+}
+
+// A number of the file within [low, high], or the line that names it and
+// the range (`range` says it in words). Checked as the file wrote it, before
+// it is narrowed to what the scene keeps.
+double number_within(const json& value, const Place& where, double low, double high, const std::string& range)
 {
     if (!value.is_number())
         throw error_at(where, "expected a number");
-    return value.get<float>();
+    const double number = value.get<double>();
+    if (!(number >= low && number <= high))
+        throw error_at(where, value.dump() + " is out of range: " + range);
+    return number;
 }
 
 platform::Color color_of(const json& value, const Place& where)
@@ -100,29 +131,48 @@ platform::Color color_of(const json& value, const Place& where)
     return *color;
 }
 
-// Watches the parse, so that a file nested deeper than a scene may be is
-// refused on the way in: before the builder recurses into it, and before
-// memory goes on a value nobody will use. It knows just enough of the
-// layout to tell nodes from their parts.
-class NestingGuard {
+// Builds the file's JSON as the parse goes, and watches it, so that a file
+// nested deeper than a scene may be is refused on the way in: before the
+// builder recurses into it, and before memory goes on a value nobody will
+// use. It knows just enough of the layout to tell nodes from their parts.
+// The building is the JSON library's own, fed event by event: linear in the
+// text, where its filtering callback parser rescans an array at the end of
+// each of its elements.
+class GuardedParse {
 public:
-    explicit NestingGuard(std::size_t max_depth) : m_max_depth(max_depth) {}
+    using Dom = nlohmann::detail::json_sax_dom_parser<json>;
 
-    bool operator()(int /*depth*/, json::parse_event_t event, json& parsed)
+    GuardedParse(json& result, std::size_t max_depth) : m_dom(result), m_max_depth(max_depth) {}
+
+    bool null() { return value(m_dom.null()); }
+    bool boolean(bool v) { return value(m_dom.boolean(v)); }
+    bool number_integer(json::number_integer_t v) { return value(m_dom.number_integer(v)); }
+    bool number_unsigned(json::number_unsigned_t v) { return value(m_dom.number_unsigned(v)); }
+    bool number_float(json::number_float_t v, const json::string_t& text) { return value(m_dom.number_float(v, text)); }
+    bool string(json::string_t& v) { return value(m_dom.string(v)); }
+    bool binary(json::binary_t& v) { return value(m_dom.binary(v)); }
+    bool start_object(std::size_t size)
     {
-        using Event = json::parse_event_t;
-        switch (event) {
-        case Event::object_start: open(Shape::object); break;
-        case Event::array_start: open(Shape::array); break;
-        case Event::key: m_levels.back().key = parsed.get_ref<const std::string&>(); break;
-        case Event::object_end:
-        case Event::array_end:
-            m_levels.pop_back();
-            element_done();
-            break;
-        case Event::value: element_done(); break;
-        }
-        return true; // keep everything
+        open(Shape::object);
+        return m_dom.start_object(size);
+    }
+    bool key(json::string_t& v)
+    {
+        m_levels.back().key = v;
+        return m_dom.key(v);
+    }
+    bool end_object() { return close(m_dom.end_object()); }
+    bool start_array(std::size_t size)
+    {
+        open(Shape::array);
+        return m_dom.start_array(size);
+    }
+    bool end_array() { return close(m_dom.end_array()); }
+    // The library's own exception, thrown as it is: load() words it.
+    template <class Exception>
+    bool parse_error(std::size_t position, const std::string& last_token, const Exception& ex)
+    {
+        return m_dom.parse_error(position, last_token, ex);
     }
 
 private:
@@ -140,6 +190,19 @@ private:
         std::size_t index;      // of an array: the element being read
         std::string key;        // of an object: the member being read
     };
+
+    bool value(bool kept)
+    {
+        element_done();
+        return kept;
+    }
+
+    bool close(bool kept)
+    {
+        m_levels.pop_back();
+        element_done();
+        return kept;
+    }
 
     void open(Shape shape)
     {
@@ -183,6 +246,7 @@ private:
         return out;
     }
 
+    Dom m_dom;
     std::size_t m_max_depth;
     std::vector<Level> m_levels;
 };
@@ -347,13 +411,25 @@ private:
     {
         if (!j.is_array() || j.size() != 4)
             throw error_at(where, "expected [x, y, width, height]");
+        // Far beyond any screen, and small enough that no sum of them down
+        // the deepest tree, scaled to the largest window, leaves the
+        // renderer's whole numbers.
+        constexpr double most = 1'000'000;
         Rect r;
-        r.x = number_of(j[0], at(where, 0));
-        r.y = number_of(j[1], at(where, 1));
-        r.w = number_of(j[2], at(where, 2));
-        r.h = number_of(j[3], at(where, 3));
-        if (r.w < 0 || r.h < 0)
+        r.x = static_cast<float>(
+            number_within(j[0], at(where, 0), -most, most, "a position is from -1000000 to 1000000"));
+        r.y = static_cast<float>(
+            number_within(j[1], at(where, 1), -most, most, "a position is from -1000000 to 1000000"));
+        const auto& w_at = at(where, 2);
+        const auto& h_at = at(where, 3);
+        const double w =
+            number_within(j[2], w_at, -std::numeric_limits<double>::max(), most, "a width is at most 1000000");
+        const double h =
+            number_within(j[3], h_at, -std::numeric_limits<double>::max(), most, "a height is at most 1000000");
+        if (w < 0 || h < 0)
             throw error_at(where, "width and height are not negative");
+        r.w = static_cast<float>(w);
+        r.h = static_cast<float>(h);
         return r;
     }
 
@@ -368,9 +444,7 @@ private:
             part.m_color = color_of(j["color"], at(where, "color"));
         if (j.contains("fill")) {
             const auto& w = at(where, "fill");
-            part.m_fill = number_of(j["fill"], w);
-            if (part.m_fill < 0 || part.m_fill > 1)
-                throw error_at(w, "a fill amount is from 0 to 1");
+            part.m_fill = static_cast<float>(number_within(j["fill"], w, 0, 1, "a fill amount is from 0 to 1"));
         }
         if (j.contains("fill_direction")) {
             const auto& w = at(where, "fill_direction");
@@ -395,9 +469,13 @@ private:
             part.m_text = text_of(j["text"], at(where, "text"));
         if (j.contains("size")) {
             const auto& w = at(where, "size");
-            part.size = number_of(j["size"], w);
-            if (!(part.size > 0))
+            // A text this tall already fills the screen.
+            constexpr double largest = 1000;
+            const double size = number_within(j["size"], w, -std::numeric_limits<double>::max(), largest,
+                                              "a text size is at most 1000");
+            if (!(size > 0))
                 throw error_at(w, "a text size is above 0");
+            part.size = static_cast<float>(size);
         }
         if (j.contains("color"))
             part.m_color = color_of(j["color"], at(where, "color"));
@@ -459,7 +537,7 @@ private:
                     throw error_at(cw, call.operation + " takes a whole number: give \"int\"");
                 if (!c["int"].is_number_integer())
                     throw SceneError(cw.pointer("int"), "expected a whole number");
-                call.int_arg = c["int"].get<int>();
+                call.int_arg = whole_number(c["int"], cw.pointer("int"));
                 break;
             }
             n.m_button->calls.push_back(std::move(call));
@@ -525,6 +603,8 @@ private:
                 platform::FieldValue v;
                 if (value.is_boolean())
                     v = value.get<bool>();
+                else if (value.is_number_unsigned())
+                    v = value.get<std::uint64_t>();
                 else if (value.is_number_integer())
                     v = value.get<std::int64_t>();
                 else if (value.is_number())
@@ -548,6 +628,84 @@ private:
     std::vector<PendingCall> m_calls;
 };
 
+platform::Result<std::string> SceneLoader::read_file(const std::string& path)
+{
+    // O_NONBLOCK: opening a FIFO (or a device) must not wait for a writer;
+    // it is then refused below as not a regular file.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return platform::error(std::strerror(errno));
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return platform::error(std::strerror(errno));
+    if (!S_ISREG(st.st_mode))
+        return platform::error(S_ISDIR(st.st_mode) ? "Is a directory" : "not a regular file");
+    const auto too_large = [](std::uint64_t size) {
+        return platform::error("it has " + std::to_string(size) + " bytes, more than the " +
+                               std::to_string(max_file_bytes) + " a scene file may have");
+    };
+    if (static_cast<std::uint64_t>(st.st_size) > max_file_bytes)
+        return too_large(static_cast<std::uint64_t>(st.st_size));
+    // Read to its end, which may have moved since: never past the limit.
+    std::string text(static_cast<std::size_t>(st.st_size), '\0');
+    std::size_t filled = 0;
+    for (;;) {
+        if (filled == text.size()) {
+            if (text.size() > max_file_bytes)
+                return too_large(text.size());
+            text.resize(std::min(text.size() + 64 * 1024, max_file_bytes + 1));
+        }
+        const auto got = ::read(fd, text.data() + filled, text.size() - filled);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return platform::error(std::strerror(errno));
+        if (got == 0)
+            break;
+        filled += static_cast<std::size_t>(got);
+    }
+    text.resize(filled);
+    return text;
+}
+
+std::string SceneLoader::syntax_error(std::string_view library_text)
+{
+    // "[json.exception.parse_error.101] parse error at line 1, column 9:
+    // syntax error while parsing value - unexpected end of input; ..."
+    std::string_view rest = library_text;
+    if (rest.starts_with("[json.exception.")) {
+        const auto end = rest.find("] ");
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 2);
+    }
+    if (rest.starts_with("parse error"))
+        rest.remove_prefix(std::string_view("parse error").size());
+    if (rest.starts_with(" at "))
+        rest.remove_prefix(4);
+    std::string where;
+    if (const auto colon = rest.find(": "); colon != std::string_view::npos && !rest.starts_with(":")) {
+        where = " at " + std::string(rest.substr(0, colon));
+        rest.remove_prefix(colon + 2);
+    } else if (rest.starts_with(": ")) {
+        rest.remove_prefix(2);
+    }
+    if (rest.starts_with("syntax error while parsing "))
+        if (const auto dash = rest.find(" - "); dash != std::string_view::npos)
+            rest.remove_prefix(dash + 3);
+    // What was read last can be a whole text of the file: a line holds its start.
+    constexpr std::size_t longest = 200;
+    std::string what(rest.substr(0, longest));
+    if (rest.size() > longest)
+        what += "...";
+    for (char& c : what)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            c = '?';
+    return "syntax error" + where + ": " + what;
+}
+
 platform::Result<std::unique_ptr<Scene>> SceneLoader::load(std::string_view json_text, const std::string& file_label,
                                                            int index, platform::ComponentHost* host) const
 {
@@ -555,9 +713,10 @@ platform::Result<std::unique_ptr<Scene>> SceneLoader::load(std::string_view json
     try {
         json j;
         try {
-            j = json::parse(json_text, NestingGuard(m_max_depth));
+            GuardedParse parse(j, m_max_depth);
+            json::sax_parse(json_text, &parse);
         } catch (const json::parse_error& e) {
-            throw SceneError("", std::string("not valid JSON: ") + e.what());
+            return platform::error(file_label + ": " + syntax_error(e.what()));
         }
         Builder builder(m_registry, *scene, host);
         scene->m_root = builder.node(j, nullptr, builder.top());

@@ -4,7 +4,8 @@
 // naming the file, the place in it (a JSON pointer) and what is wrong.
 // Nodes nest at most `max_depth` deep (the root is at depth 1); a deeper
 // file is refused while it is read, before anything recurses into it, so
-// that no file can run the loader or the runtime out of stack.
+// that no file can run the loader or the runtime out of stack. Reading costs
+// what the file's length costs, however its nodes are laid out.
 #pragma once
 
 #include "host/runtime/scene.h"
@@ -21,6 +22,18 @@ namespace host {
 class SceneLoader {
 public:
     static constexpr std::size_t max_depth = 256;
+    // A scene file, or the scene list, is a regular file of at most this
+    // many bytes (the shipped scenes are a few KB each).
+    static constexpr std::size_t max_file_bytes = 16 * 1024 * 1024;
+
+    // The text of a scene file or the scene list, or why it cannot be had:
+    // the system's reason, "not a regular file" (a FIFO, a device: never
+    // waited on) or its size beside the limit.
+    static platform::Result<std::string> read_file(const std::string& path);
+
+    // A JSON syntax error in words, where it is in the text and what: "syntax
+    // error at line L, column C: WHAT", from the JSON library's exception text.
+    static std::string syntax_error(std::string_view library_text);
 
     // A deeper limit is for trees a program makes, such as a benchmark's:
     // the runtime's walks of the tree then use that much more stack.

@@ -218,8 +218,10 @@ TEST_F(RuntimeTest, ASceneListThatCannotBeReadIsRefusedOnOneLineAndTheListBefore
     };
     const auto broken = [&](const char* name) { return "the scene list " + dir + "/" + name + " is broken: "; };
     const Case cases[] = {
-        {"missing.json", nullptr, "cannot read the scene list " + dir + "/missing.json"},
-        {"cut.json", R"({"scenes": )", broken("cut.json")},
+        {"missing.json", nullptr, "cannot read the scene list " + dir + "/missing.json: No such file or directory"},
+        {"cut.json", R"({"scenes": )",
+         broken("cut.json") +
+             "syntax error at line 1, column 12: unexpected end of input; expected '[', '{', or a literal"},
         {"other.json", R"({"files": {}})", broken("other.json")},
         {"named.json", R"({"scenes": {"main": "a.json"}})",
          broken("named.json") + "scene index \"main\" is not a whole number"},

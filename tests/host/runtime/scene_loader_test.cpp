@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
 #include <string>
 
 using runtime_test::CaptureLog;
@@ -15,8 +18,19 @@ struct BadScene {
     const char* message; // the whole refusal line
 };
 
+// A call of SetCount with this argument.
+std::string set_count_call(const std::string& argument)
+{
+    return R"({"name": "main", "components": [{"type": "test::Probe"}], "button": {"calls": [{"path": "main", "type": "test::Probe", "op": "SetCount", "int": )" +
+           argument + "}]}}";
+}
+
 const BadScene kBadScenes[] = {
-    {"not json", R"({"name": )", nullptr},
+    // Where the text goes wrong, in words of its own.
+    {"not json", R"({"name": )",
+     "bad.json: syntax error at line 1, column 10: unexpected end of input; expected '[', '{', or a literal"},
+    {"not json on a later line", "{\"name\": \"main\",\n  \"shown\": tru}",
+     "bad.json: syntax error at line 2, column 15: invalid literal; last read: '\"shown\": tru}'"},
     {"no name", R"({"shown": true})", "bad.json: at /: a node needs a \"name\""},
     {"unknown key", R"({"name": "main", "colour": 1})", "bad.json: at /colour: unknown key \"colour\""},
     {"duplicate sibling", R"({"name": "main", "children": [{"name": "a"}, {"name": "a"}]})",
@@ -58,6 +72,49 @@ const BadScene kBadScenes[] = {
      "bad.json: at /components/0/fields/tag/0/0/0/0/0: nested more than 8 deep inside a node"},
 };
 
+// Numbers just past the range a scene may give them, refused with the value
+// and the range; in range, they load as written, never cut to fit.
+struct NumberCase {
+    const char* what;
+    std::string json;
+    const char* refusal; // null: it loads
+};
+
+const NumberCase kNumbers[] = {
+    {"a position at the edge", R"({"name": "main", "rect": [-1000000, 1000000, 1000000, 0]})", nullptr},
+    {"a position past it", R"({"name": "main", "rect": [-1e9, 0, 10, 10]})",
+     "bad.json: at /rect/0: -1000000000.0 is out of range: a position is from -1000000 to 1000000"},
+    {"a width past it", R"({"name": "main", "rect": [0, 0, 1000000.5, 10]})",
+     "bad.json: at /rect/2: 1000000.5 is out of range: a width is at most 1000000"},
+    {"a height past it", R"({"name": "main", "rect": [0, 0, 10, 18446744073709551615]})",
+     "bad.json: at /rect/3: 18446744073709551615 is out of range: a height is at most 1000000"},
+    {"a text size at the edge", R"({"name": "main", "label": {"size": 1000}})", nullptr},
+    {"a text size past it", R"({"name": "main", "label": {"size": 1e300}})",
+     "bad.json: at /label/size: 1e+300 is out of range: a text size is at most 1000"},
+    {"a call argument at the top", set_count_call("2147483647"), nullptr},
+    {"a call argument at the bottom", set_count_call("-2147483648"), nullptr},
+    {"a call argument past the top", set_count_call("4294967326"),
+     "bad.json: at /button/calls/0/int: 4294967326 is out of range: a whole number from -2147483648 to 2147483647"},
+    {"a call argument of all 64 bits", set_count_call("18446744073709551615"),
+     "bad.json: at /button/calls/0/int: 18446744073709551615 is out of range: a whole number from -2147483648 to "
+     "2147483647"},
+    {"a call argument past the bottom", set_count_call("-2147483649"),
+     "bad.json: at /button/calls/0/int: -2147483649 is out of range: a whole number from -2147483648 to 2147483647"},
+    {"a whole-number field at the bottom",
+     R"({"name": "main", "components": [{"type": "test::Probe", "fields": {"count": -2147483648}}]})", nullptr},
+    {"a whole-number field past its type",
+     R"({"name": "main", "components": [{"type": "test::Probe", "fields": {"count": 4294967326}}]})",
+     "bad.json: at /components/0/fields/count: 4294967326 is out of range: expects a whole number from -2147483648 "
+     "to 2147483647"},
+    {"a whole-number field of all 64 bits",
+     R"({"name": "main", "components": [{"type": "test::Probe", "fields": {"count": 18446744073709551615}}]})",
+     "bad.json: at /components/0/fields/count: 18446744073709551615 is out of range: expects a whole number from "
+     "-2147483648 to 2147483647"},
+    {"a number field of all 64 bits",
+     R"({"name": "main", "components": [{"type": "test::Probe", "fields": {"speed": 18446744073709551615}}]})",
+     nullptr},
+};
+
 // A chain of nodes, each the only child of the one before.
 std::string chain(std::size_t depth)
 {
@@ -94,12 +151,55 @@ TEST(SceneLoader, RefusesBadFilesWithOneMessageAndKeepsTheCurrentScene)
         EXPECT_FALSE(runtime.load_scene_text(bad.json, "bad.json", 4)) << bad.what;
         ASSERT_EQ(1u, log.lines.size()) << bad.what;
         EXPECT_EQ(platform::LogLevel::error, log.lines[0].level);
-        if (bad.message)
-            EXPECT_EQ(bad.message, log.lines[0].text) << bad.what;
-        else
-            EXPECT_EQ(0u, log.lines[0].text.rfind("bad.json: at /: not valid JSON", 0)) << log.lines[0].text;
+        EXPECT_EQ(bad.message, log.lines[0].text) << bad.what;
         EXPECT_EQ(3, runtime.scene_index()) << bad.what;
         EXPECT_NE(nullptr, runtime.find_node("good")) << bad.what;
+    }
+}
+
+TEST(SceneLoader, TakesNumbersUpToTheEdgeOfTheirRangeAsWrittenAndRefusesThemPastIt)
+{
+    CaptureLog log;
+    platform::TypeRegistry registry;
+    runtime_test::register_probe(registry);
+    host::Runtime runtime(registry, host::Clock::virtual_time({1, 60}));
+    for (const auto& c : kNumbers) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(runtime.load_scene_text(R"({"name": "good"})", "good.json", 3));
+        log.lines.clear();
+        const bool loaded = runtime.load_scene_text(c.json, "bad.json", 4).ok();
+        if (c.refusal) {
+            EXPECT_FALSE(loaded);
+            ASSERT_EQ(1u, log.lines.size());
+            EXPECT_EQ(c.refusal, log.lines[0].text);
+            EXPECT_EQ(3, runtime.scene_index());
+            continue;
+        }
+        ASSERT_TRUE(loaded) << log.lines.at(0).text;
+        // What was written is what the scene holds.
+        const auto written = nlohmann::json::parse(c.json);
+        auto main = runtime.find_node("main");
+        if (written.contains("rect")) {
+            const auto& r = written["rect"];
+            EXPECT_EQ((platform::Vec3{r[0].get<float>(), -r[1].get<float>(), 0}), main->local_position());
+        }
+        if (written.contains("label")) {
+            EXPECT_EQ(written["label"]["size"].get<float>(), main->part<host::LabelPart>()->size);
+        }
+        auto* probe = runtime.find_component<runtime_test::Probe>("main");
+        if (written.contains("button")) {
+            ASSERT_TRUE(runtime.click("main"));
+            EXPECT_EQ(written["button"]["calls"][0]["int"].get<std::int64_t>(), probe->count);
+        }
+        if (written.contains("components") && written["components"][0].contains("fields")) {
+            const auto& fields = written["components"][0]["fields"];
+            if (fields.contains("count")) {
+                EXPECT_EQ(fields["count"].get<std::int64_t>(), probe->count);
+            }
+            if (fields.contains("speed")) {
+                EXPECT_EQ(fields["speed"].get<double>(), probe->speed);
+            }
+        }
     }
 }
 
