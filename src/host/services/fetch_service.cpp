@@ -274,6 +274,9 @@ struct CurlTransfer {
     // The final answer's status when it is not a 200: the transfer was
     // stopped at its first byte of body, which is not kept.
     long refused_status = 0;
+    // When the whole transfer must be done; past it the progress callback
+    // stops it.
+    std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
 };
 
 // The length the server announced, -1 when it said none.
@@ -412,7 +415,20 @@ int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
     auto& t = *static_cast<CurlTransfer*>(user);
     // Non-zero aborts: a released request stops its transfer within about a
     // second even when the server sends nothing.
-    return t.state->abandoned.load(std::memory_order_relaxed) ? 1 : 0;
+    if (t.state->abandoned.load(std::memory_order_relaxed))
+        return 1;
+    // The time limit is kept here rather than by libcurl's own timeout,
+    // which gives the same error code as the stall limit: a stop here says
+    // which of the two it was.
+    if (std::chrono::steady_clock::now() >= t.deadline) {
+        try {
+            t.refusal = not_done_within(t.state->time_limit);
+        } catch (...) {
+            t.refusal.clear();
+        }
+        return 1;
+    }
+    return 0;
 }
 
 void read_web(FetchState& s)
@@ -444,7 +460,9 @@ void read_web(FetchState& s)
     curl::set_long(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(s.connect_timeout.count()));
     curl::set_long(curl, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(FetchOptions::stall_speed));
     curl::set_long(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(s.stall_limit.count()));
-    curl::set_long(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(s.time_limit.count()));
+    // Only a backstop: the progress callback, called at least about once a
+    // second, keeps the limit itself.
+    curl::set_long(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(s.time_limit.count()) + 2000L);
     // A proxy's answer to CONNECT is not the server's: kept from on_header,
     // which judges the status of each answer it sees.
     curl::set_long(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
@@ -459,6 +477,7 @@ void read_web(FetchState& s)
     curl::set_pointer(curl, CURLOPT_ERRORBUFFER, error_buffer);
 
     const auto started = std::chrono::steady_clock::now();
+    transfer.deadline = started + s.time_limit;
     CURLcode rc = curl::easy_perform(curl);
     const auto took = std::chrono::steady_clock::now() - started;
     long status = 0;
