@@ -7,6 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
 namespace {
 
 using platform::JavaError;
@@ -159,6 +166,34 @@ TEST(Opener, BothModesRecordWhatWasOpenedAndSystemStartsTheProgram)
     EXPECT_EQ(events.values("open-url"),
               (std::vector<std::string>{"https://example.org/policy", "https://example.org/a;b $(x)", "--help"}));
     EXPECT_EQ(events.values("open-content"), std::vector<std::string>{"/data/a b.mcpack"});
+}
+
+// The program ignores SIGXFSZ for its own writes; the opener it starts must
+// not inherit that, or a child past a file-size limit would go on writing.
+TEST(Opener, TheStartedProgramHasTheDefaultFileSizeSignal)
+{
+    test::TempDir dir;
+    const auto script = dir.path() / "opener.sh";
+    std::ofstream(script) << "#!/bin/sh\ngrep SigIgn /proc/$$/status > \"$1.part\" && mv \"$1.part\" \"$1\"\n";
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    const auto report = dir.path() / "signals";
+
+    auto* old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    host::HostEvents events;
+    host::Opener system(host::OpenerMode::system, events);
+    system.set_program(script.string());
+    system.open_content(report.string());
+    std::signal(SIGXFSZ, old_handler);
+
+    for (int i = 0; i < 500 && !std::filesystem::exists(report); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::ifstream in(report);
+    std::string key;
+    std::string mask;
+    in >> key >> mask;
+    ASSERT_EQ(key, "SigIgn:") << "the started program wrote no report";
+    const unsigned long long ignored = std::stoull(mask, nullptr, 16);
+    EXPECT_EQ(ignored & (1ULL << (SIGXFSZ - 1)), 0u) << "SigIgn " << mask;
 }
 
 } // namespace
