@@ -7,6 +7,7 @@
 #include "front/renderer.h"
 #include "front/sdl_handles.h"
 #include "host/host.h"
+#include "platform/console_text.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -330,8 +331,8 @@ int run_window(host::Host& host)
             const auto& scenes = host.runtime().scene_list();
             const auto file = scenes.find(first);
             std::cerr << "addon-app: the first scene, " << first
-                      << (file == scenes.end() ? std::string() : " (" + file->second + ")")
-                      << ", could not be loaded: " << loaded.error() << "\n";
+                      << (file == scenes.end() ? std::string() : " (" + platform::escape_control(file->second) + ")")
+                      << ", could not be loaded: " << platform::escape_control(loaded.error()) << "\n";
             status = 1;
         }
     }

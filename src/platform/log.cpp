@@ -1,5 +1,7 @@
 #include "platform/log.h"
 
+#include "platform/console_text.h"
+
 #include <cstdio>
 
 namespace platform {
@@ -26,8 +28,10 @@ void log(LogLevel level, std::string_view text)
         g_sink->write(level, text);
         return;
     }
+    // One line a call, whatever the text holds.
+    const std::string line = escape_control(text);
     std::fprintf(stderr, "[%.*s] %.*s\n", static_cast<int>(to_string(level).size()), to_string(level).data(),
-                 static_cast<int>(text.size()), text.data());
+                 static_cast<int>(line.size()), line.data());
 }
 
 } // namespace platform
