@@ -23,11 +23,14 @@ import {serve} from './serve.mjs';
 const app = option('app', '');
 // The main scene cut off in the middle of its first list.
 const corruptScene = '{"root": {"name": "main", "children": [';
+// Where the loader's line about that file starts, after its folder.
+const sceneLineMark = 'main.json: ';
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // What the desktop says of the corrupt main scene, from the file's name on:
-// "main.json: at /: not valid JSON: ...". Null without the desktop program.
+// "main.json: syntax error at line 1, column 40: ...". Null without the
+// desktop program.
 function desktopLine(work) {
   if (!app || !existsSync(app)) return null;
   const scenes = path.join(work, 'scenes');
@@ -37,8 +40,8 @@ function desktopLine(work) {
   writeFileSync(script, 'frames 1000\n');
   const run = spawnSync(app, ['play', script, '--scenes', scenes, '--assets', path.join(siteDir, 'assets')],
     {encoding: 'utf8'});
-  const line = run.stdout.split('\n').find((l) => l.includes('main.json: at '));
-  return line ? line.slice(line.indexOf('main.json: at ')) : null;
+  const line = run.stdout.split('\n').find((l) => l.includes(sceneLineMark));
+  return line ? line.slice(line.indexOf(sceneLineMark)) : null;
 }
 
 // A phone-sized page whose console lines are kept in `lines`, and whose page
@@ -98,7 +101,7 @@ async function main() {
     let lines = [], problems = [];
     let page = await openPage(browser, `http://127.0.0.1:${broken.address().port}/?dt=0.05`, {lines, problems});
     const later = await waitForState(page, (x) => x.time > 12, 20);
-    const said = lines.filter((l) => l.includes('main.json: at '));
+    const said = lines.filter((l) => l.includes(sceneLineMark));
     check('a corrupt scene gives one line', said.length === 1, lines.join(' | '));
     if (expected) {
       check("... the desktop's own line", said.length === 1 && said[0].endsWith(expected),
