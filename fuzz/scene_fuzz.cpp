@@ -5,6 +5,7 @@
 // failure contained.
 #include "cli/app_types.h"
 #include "host/host.h"
+#include "work_folder.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -15,33 +16,9 @@
 
 namespace {
 
-// Private storage and gallery shared by every input (what one input writes
-// is only ever overwritten by the next), removed when the run ends.
-class WorkFolder {
-public:
-    WorkFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "addon-scene-fuzz-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            std::abort();
-        m_path = pattern;
-        std::filesystem::create_directories(m_path / "data");
-        std::filesystem::create_directories(m_path / "gallery");
-    }
-    ~WorkFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
-    const std::filesystem::path& path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};
-
 const std::filesystem::path& work_folder()
 {
-    static const WorkFolder folder;
+    static const fuzz::WorkFolder folder("addon-scene-fuzz");
     return folder.path();
 }
 

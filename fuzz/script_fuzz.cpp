@@ -13,6 +13,7 @@
 #include "cli/script.h"
 #include "host/host.h"
 #include "host/services/settings.h"
+#include "work_folder.h"
 
 #include <stdlib.h>
 
@@ -32,33 +33,9 @@ namespace {
 // that an input stays quick whatever it asks.
 constexpr std::int64_t kFrameLimit = 240;
 
-// Private storage and gallery shared by every input (what one input writes
-// is only ever overwritten by the next), removed when the run ends.
-class WorkFolder {
-public:
-    WorkFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "addon-script-fuzz-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            std::abort();
-        m_path = pattern;
-        std::filesystem::create_directories(m_path / "data");
-        std::filesystem::create_directories(m_path / "gallery");
-    }
-    ~WorkFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
-    const std::filesystem::path& path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};
-
 const std::filesystem::path& work_folder()
 {
-    static const WorkFolder folder;
+    static const fuzz::WorkFolder folder("addon-script-fuzz");
     return folder.path();
 }
 
