@@ -2,6 +2,7 @@
 // collects its exit status and output, for tests of the command itself.
 #pragma once
 
+#include "support/exec_args.h"
 #include "support/temp_dir.h"
 
 #include <fcntl.h>
@@ -18,8 +19,6 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
-
 namespace test {
 
 struct AppRun {
@@ -35,22 +34,12 @@ inline AppRun run_app(const std::vector<std::string>& args, const std::string& o
                       const std::vector<std::string>& extra_env = {},
                       std::chrono::milliseconds timeout = std::chrono::minutes(2))
 {
-    std::vector<std::string> env_text(extra_env);
-    for (char** e = environ; *e; ++e)
-        env_text.emplace_back(*e);
-    std::vector<char*> envp;
-    envp.reserve(env_text.size() + 1);
-    for (auto& e : env_text)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
+    std::vector<std::string> env_text = environment_with(extra_env);
+    std::vector<char*> envp = c_strings(env_text);
 
     std::vector<std::string> argv_text{ADDON_APP_PATH};
     argv_text.insert(argv_text.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    argv.reserve(argv_text.size() + 1);
-    for (auto& a : argv_text)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
+    std::vector<char*> argv = c_strings(argv_text);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);

@@ -2,6 +2,7 @@
 // and the pack and picture rules it applies.
 #include "cli/app_runner.h"
 #include "cli/check.h"
+#include "support/app_process.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -64,48 +65,15 @@ constexpr bool address_space_can_be_limited = true;
 test::AppRun check_in_child(const test::TempDir& dir, const std::vector<std::string>& extra_env,
                             const std::function<void()>& prepare)
 {
-    std::vector<std::string> argv_text{ADDON_APP_PATH, "check", "--assets", dir / "assets", "--scenes", dir / "scenes"};
-    std::vector<char*> argv;
-    argv.reserve(argv_text.size() + 1);
-    for (auto& a : argv_text)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> env_text(extra_env);
-    for (char** e = environ; *e; ++e)
-        env_text.emplace_back(*e);
-    std::vector<char*> envp;
-    envp.reserve(env_text.size() + 1);
-    for (auto& e : env_text)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
     const std::string out = dir / "out.txt";
-
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        prepare();
-        const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ::dup2(fd, 1);
-        ::dup2(fd, 2);
-        ::execve(argv[0], argv.data(), envp.data());
-        ::_exit(127);
-    }
+    test::AppProcess check({"check", "--assets", dir / "assets", "--scenes", dir / "scenes"}, out, std::nullopt,
+                           extra_env, prepare);
     test::AppRun run;
-    int wstatus = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    for (;;) {
-        const pid_t done = ::waitpid(pid, &wstatus, WNOHANG);
-        if (done == pid || (done < 0 && errno != EINTR))
-            break;
-        if (std::chrono::steady_clock::now() >= deadline) {
-            run.timed_out = true;
-            ::kill(pid, SIGKILL);
-            while (::waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {}
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (!check.wait(std::chrono::seconds(60))) {
+        run.timed_out = true;
+        check.kill_now();
     }
-    if (!run.timed_out && WIFEXITED(wstatus))
-        run.status = WEXITSTATUS(wstatus);
+    run.status = check.status();
     run.out = test::read_file(out);
     return run;
 }

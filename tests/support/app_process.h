@@ -3,6 +3,8 @@
 // user's shell leaves it), watched while it runs, killed at will.
 #pragma once
 
+#include "support/exec_args.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -12,6 +14,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -22,17 +25,19 @@ namespace test {
 class AppProcess {
 public:
     // Output and errors go to `output_file`. A `file_size_limit` is set in
-    // the child alone, before it starts the program.
+    // the child alone, before it starts the program; `extra_env`
+    // ("NAME=value") comes on top of this process's environment; `in_child`
+    // runs in the child just before the program starts, under the process
+    // id the program will have.
     AppProcess(const std::vector<std::string>& args, const std::string& output_file,
-               std::optional<rlim_t> file_size_limit = std::nullopt)
+               std::optional<rlim_t> file_size_limit = std::nullopt, const std::vector<std::string>& extra_env = {},
+               const std::function<void()>& in_child = {})
     {
         std::vector<std::string> text{ADDON_APP_PATH};
         text.insert(text.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        argv.reserve(text.size() + 1);
-        for (auto& a : text)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
+        std::vector<char*> argv = c_strings(text);
+        std::vector<std::string> env_text = environment_with(extra_env);
+        std::vector<char*> envp = c_strings(env_text);
         // Opened here: only async-signal-safe calls in the child.
         const int out = ::open(output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         m_pid = ::fork();
@@ -48,7 +53,9 @@ public:
             ::dup2(in, 0);
             ::dup2(out, 1);
             ::dup2(out, 2);
-            ::execv(argv[0], argv.data());
+            if (in_child)
+                in_child();
+            ::execve(argv[0], argv.data(), envp.data());
             ::_exit(127);
         }
         ::close(out);
