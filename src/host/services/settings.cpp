@@ -481,14 +481,21 @@ platform::Result<CommandLine> parse_settings(std::span<char*> args)
 
 std::string settings_usage()
 {
-    // The help column starts here; the flag column is padded to it.
-    constexpr std::size_t help_column = 24;
+    const auto flag_text = [](const FlagInfo& flag) {
+        std::string line = flag.short_name != 0 ? std::string("  -") + flag.short_name + ", --" : "  --";
+        return line + std::string(flag.name) + (flag.value.empty() ? "" : " ") + std::string(flag.value);
+    };
+    // The help column starts here, after the widest flag; the flag column is
+    // padded to it.
+    std::size_t help_column = 24;
+    for (const FlagInfo& flag : flag_table())
+        if (!flag.help.empty())
+            help_column = std::max(help_column, flag_text(flag).size() + 2);
     const std::string indent(help_column, ' ');
     std::string out = "Settings:\n";
     std::string switches;
     for (const FlagInfo& flag : flag_table()) {
-        std::string line = flag.short_name != 0 ? std::string("  -") + flag.short_name + ", --" : "  --";
-        line += std::string(flag.name) + (flag.value.empty() ? "" : " ") + std::string(flag.value);
+        std::string line = flag_text(flag);
         if (flag.help.empty()) {
             switches += (switches.empty() ? "" : ", ") + line.substr(2);
             continue;

@@ -254,16 +254,16 @@ TEST(Settings, HelpListsEveryFlagWithTheDefaultANewSettingsHas)
     const std::string usage = host::settings_usage();
     const Settings defaults;
     for (const std::string& shown : std::vector<std::string>{
-             "--package ID          the package identifier [" + defaults.package_id + "]",
-             "--ad-key KEY          the application key at the ad network [" + defaults.ad_key + "]",
+             "--package ID             the package identifier [" + defaults.package_id + "]",
+             "--ad-key KEY             the application key at the ad network [" + defaults.ad_key + "]",
              "[" + defaults.download_url + "]\n", "--ads PROFILE ", "reload yes/no) [" + defaults.ads_profile + "]\n",
-             "--platform NAME       android, windows-editor, linux or ios [android]\n",
-             "--dt SECONDS          frame step of virtual time, such as 1/60 or 0.02 [" + defaults.dt.text() + "]\n",
-             "--scene N             the first scene [" + std::to_string(defaults.first_scene) + "]\n",
-             ("--opener MODE         record or system: how files and URLs are opened\n"
-              "                        [system in the window, record in play]\n"),
-             "  --trace FILE          write a JSON-lines trace\n  -h, --help            ",
-             "\n  -V, --version         "}) {
+             "--platform NAME          android, windows-editor, linux or ios [android]\n",
+             "--dt SECONDS             frame step of virtual time, such as 1/60 or 0.02 [" + defaults.dt.text() + "]\n",
+             "--scene N                the first scene [" + std::to_string(defaults.first_scene) + "]\n",
+             ("--opener MODE            record or system: how files and URLs are opened\n"
+              "                           [system in the window, record in play]\n"),
+             "  --trace FILE             write a JSON-lines trace\n  -h, --help               ",
+             "\n  -V, --version            "}) {
         EXPECT_NE(usage.find(shown), std::string::npos) << shown << "\nnot in:\n" << usage;
     }
 }
