@@ -218,7 +218,7 @@ int run_tour(host::Settings settings, const platform::TypeRegistry& registry, st
 
     out << "The headless tour: start-up, an installation, a skin save and a language change (language "
         << platform::language_code(settings.language) << ", then " << other.code << "); it runs with --ads "
-        << settings.ads_profile << " --dt " << settings.dt.text() << ", whatever was given." << std::endl;
+        << settings.ads_profile.text() << " --dt " << settings.dt.text() << ", whatever was given." << std::endl;
     const PlayOutcome outcome = play_script(settings, registry, *script, out, std::cerr);
     int status = outcome.exit_code();
     if (status != 0 && outcome.line > 0) {

@@ -18,6 +18,7 @@
 #include <iostream>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,8 +28,21 @@ namespace front {
 namespace {
 
 constexpr const char* window_title = "Add-on catalogue";
-constexpr const char* copied_notice = "Link copied to the clipboard";
-constexpr std::int64_t notice_us = 2'500'000;
+
+// The desktop's share: it has no share sheet, so the link goes to the
+// clipboard and the app says so.
+class ClipboardShare final : public platform::Share {
+public:
+    explicit ClipboardShare(host::Notices& notices) : m_notices(notices) {}
+    void share_text(std::string_view text) override
+    {
+        SDL_SetClipboardText(std::string(text).c_str());
+        m_notices.link_copied();
+    }
+
+private:
+    host::Notices& m_notices;
+};
 
 bool set(const char* name)
 {
@@ -126,9 +140,6 @@ struct WindowLoop {
     bool input_seen = true;
     // The window lost its pixels (uncovered, resized): show the picture again.
     bool present_again = true;
-    // The share notice and when it goes, on the runtime clock.
-    std::string notice;
-    std::int64_t notice_until_us = 0;
 };
 
 // Takes every event waiting; stop once the window was closed.
@@ -207,8 +218,8 @@ host::FrameNeed frame_need(const WindowLoop& loop)
 {
     auto& runtime = loop.host.runtime();
     host::FrameNeed need = runtime.next_need();
-    if (!loop.notice.empty() && runtime.now_us() < loop.notice_until_us)
-        need |= host::FrameNeed::at(loop.notice_until_us);
+    if (const auto notice_ends = loop.host.notices().ends_after(runtime.now_us()))
+        need |= host::FrameNeed::at(*notice_ends);
     if (loop.host.ads().showing() != host::ShowingAd::none)
         if (const auto change = countdown_change_in(loop.host.ads().remaining_us()))
             need |= host::FrameNeed::at(runtime.now_us() + *change);
@@ -250,8 +261,8 @@ Loop run_frame(WindowLoop& loop)
     loop.renderer.resize(screen->w, screen->h);
     FrameExtras extras;
     extras.pressed_button = loop.input.pressed_button();
-    if (!loop.notice.empty() && runtime.now_us() < loop.notice_until_us)
-        extras.notice = loop.notice;
+    if (const auto* notice = loop.host.notices().shown_at(runtime.now_us()))
+        extras.notice = *notice;
     if (loop.painter.paint(loop.host, extras) == Painted::drawn || loop.present_again) {
         SDL_BlitSurface(loop.renderer.surface(), nullptr, screen, nullptr);
         SDL_UpdateWindowSurface(loop.window);
@@ -313,16 +324,8 @@ int run_window(host::Host& host)
         std::cerr << "addon-app: " << renderer.error() << "\n";
     FramePainter painter(renderer);
     PointerInput input(host);
-    WindowLoop loop{host, window.get(), renderer, painter, input, false, true, true, {}, 0};
-
-    const int listener = host.events().add_listener([&loop](const host::HostEvent& e) {
-        if (e.event != "share")
-            return;
-        // The desktop has no share sheet: the link goes to the clipboard.
-        SDL_SetClipboardText(e.value.c_str());
-        loop.notice = copied_notice;
-        loop.notice_until_us = loop.host.runtime().clock().current_us() + notice_us;
-    });
+    WindowLoop loop{host, window.get(), renderer, painter, input, false, true, true};
+    host.use_share(std::make_unique<ClipboardShare>(host.notices()));
 
     int status = 0;
     if (!host.runtime().scene()) {
@@ -355,7 +358,8 @@ int run_window(host::Host& host)
             break;
     }
 
-    host.events().remove_listener(listener);
+    // The share is this front's code, which may be unloaded after the window.
+    host.use_share(nullptr);
     return status;
 }
 

@@ -16,9 +16,10 @@ Clock make_clock(TimeMode mode, FrameStep step)
 platform::Result<std::unique_ptr<Host>> Host::create(Settings settings, const platform::TypeRegistry& registry,
                                                      HostOptions options)
 {
-    auto profile = AdProfile::parse(settings.ads_profile);
+    const auto& profile = settings.ads_profile.profile();
     if (!profile)
-        return platform::error("--ads " + settings.ads_profile + ": " + profile.error());
+        return platform::error("--ads " + settings.ads_profile.text() + ": " + profile.error());
+    AdProfile parsed = *profile;
     std::unique_ptr<TraceWriter> trace;
     if (!settings.trace_file.empty()) {
         auto opened = TraceWriter::open(settings.trace_file);
@@ -27,8 +28,7 @@ platform::Result<std::unique_ptr<Host>> Host::create(Settings settings, const pl
         trace = std::move(opened).value();
     }
     // Not make_unique: the constructor is private, so every Host is checked here.
-    return std::unique_ptr<Host>(
-        new Host(std::move(settings), registry, options, std::move(profile).value(), std::move(trace)));
+    return std::unique_ptr<Host>(new Host(std::move(settings), registry, options, std::move(parsed), std::move(trace)));
 }
 
 Host::Host(Settings settings, const platform::TypeRegistry& registry, HostOptions options, AdProfile profile,
@@ -70,6 +70,8 @@ Host::Host(Settings settings, const platform::TypeRegistry& registry, HostOption
     auto now = [this] { return m_runtime ? m_runtime->now_us() : 0; };
     m_hub.set_time_source(now);
     m_events.set_time_source(now);
+    // A notice starts at the clock's reading, as the share that set it came.
+    m_notices.set_time_source([this] { return m_runtime ? m_runtime->clock().current_us() : 0; });
     m_ads->set_time_source(now);
     // Completed fetches first, then ad network events.
     m_runtime->add_frame_source(m_fetch.get());
@@ -104,6 +106,24 @@ Host::~Host()
 }
 
 platform::Status Host::load_first_scene() { return m_runtime->load_scene(m_settings.first_scene); }
+
+void Host::use_share(std::unique_ptr<platform::Share> share)
+{
+    m_share = std::move(share);
+    m_java->set_share(m_share.get());
+}
+
+void Host::use_data_store(std::unique_ptr<platform::Files> store)
+{
+    m_data_store = std::move(store);
+    m_platform->set_files(m_data_store ? *m_data_store : static_cast<platform::Files&>(*m_files));
+}
+
+void Host::use_gallery(std::unique_ptr<platform::Gallery> gallery)
+{
+    m_chosen_gallery = std::move(gallery);
+    m_platform->set_gallery(m_chosen_gallery ? *m_chosen_gallery : static_cast<platform::Gallery&>(*m_gallery));
+}
 
 BackKeyTaker Host::press_back()
 {

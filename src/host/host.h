@@ -12,6 +12,7 @@
 #include "host/services/host_platform.h"
 #include "host/services/java_emulator.h"
 #include "host/services/log_sinks.h"
+#include "host/services/notices.h"
 #include "host/services/opener.h"
 #include "host/services/settings.h"
 #include "host/services/trace_writer.h"
@@ -19,6 +20,7 @@
 #include "platform/registry.h"
 #include "platform/result.h"
 #include "platform/services.h"
+#include "platform/share.h"
 
 #include <cstddef>
 #include <memory>
@@ -83,6 +85,7 @@ public:
     Opener& opener() { return *m_opener; }
     AppSettings& app() { return *m_app; }
     HostEvents& events() { return m_events; }
+    Notices& notices() { return m_notices; }
     MemoryLog& log() { return m_memory_log; }
     LogHub& log_hub() { return m_hub; }
     TraceWriter* trace() { return m_trace.get(); }
@@ -102,6 +105,15 @@ public:
     // next frame.
     BackKeyTaker press_back();
 
+    // The front's own services, chosen by its composition root before its
+    // first frame: the share sheet (none by default: a share is only
+    // recorded), and a data store or gallery in place of the folders (null
+    // goes back to them). Each is told of the Host's events and notices by
+    // whoever makes it.
+    void use_share(std::unique_ptr<platform::Share> share);
+    void use_data_store(std::unique_ptr<platform::Files> store);
+    void use_gallery(std::unique_ptr<platform::Gallery> gallery);
+
 private:
     Host(Settings settings, const platform::TypeRegistry& registry, HostOptions options, AdProfile profile,
          std::unique_ptr<TraceWriter> trace);
@@ -112,12 +124,16 @@ private:
     std::unique_ptr<ConsoleLog> m_console;
     std::unique_ptr<TraceWriter> m_trace;
     HostEvents m_events;
+    Notices m_notices;
     int m_trace_listener = 0;
     std::unique_ptr<AppSettings> m_app;
     std::unique_ptr<FileStore> m_files;
     std::unique_ptr<FetchService> m_fetch;
     std::unique_ptr<FolderGallery> m_gallery;
     std::unique_ptr<Opener> m_opener;
+    std::unique_ptr<platform::Share> m_share;
+    std::unique_ptr<platform::Files> m_data_store;
+    std::unique_ptr<platform::Gallery> m_chosen_gallery;
     std::unique_ptr<JavaEmulator> m_java;
     std::unique_ptr<AdNetworkSim> m_ads;
     std::unique_ptr<HostPlatform> m_platform;

@@ -122,7 +122,6 @@ Module.addonPage = (function () {
       // Private browsing may refuse IndexedDB: the app runs on, its files kept for this visit only.
       console.error('addon-app: the data folder cannot be read back: ' + error);
     }
-    FS.mkdir('/gallery');
   }
 
   async function loadFont() {

@@ -12,7 +12,9 @@
 #include "front/web/web_play.h"
 #include "host/host.h"
 #include "host/runtime/node.h"
-#include "host/services/web/browser_downloads.h"
+#include "host/services/web/browser_data_store.h"
+#include "host/services/web/browser_gallery.h"
+#include "host/services/web/browser_share.h"
 #include "platform/log.h"
 
 #include <emscripten/emscripten.h>
@@ -33,15 +35,11 @@
 namespace front::web {
 namespace {
 
-constexpr const char* copied_notice = "Link copied to the clipboard";
-constexpr double notice_ms = 2500;
-
 // Where the page keeps its folders in the program's file system: scenes as
-// page.js fetched them, the private data on IndexedDB, and the gallery's
-// pictures for as long as it takes to hand each over as a download.
+// page.js fetched them and the private data on IndexedDB. The gallery is the
+// browser's downloads and has no folder.
 constexpr const char* scenes_folder = "/scenes";
 constexpr const char* data_folder = "/data/files";
-constexpr const char* gallery_folder = "/gallery";
 
 // The flags the address may set: how the app behaves, never where it reads
 // or writes (folders, the trace) nor whom it talks to (keys, addresses).
@@ -65,8 +63,6 @@ EM_JS(char*, addon_browser_language, (), {
 EM_JS(int, addon_target_width, (), { return Module.addonPage.width(); });
 EM_JS(int, addon_target_height, (), { return Module.addonPage.height(); });
 EM_JS(void, addon_listen, (), { Module.addonPage.listen(); });
-EM_JS(void, addon_save_data_folder, (), { Module.addonPage.saveDataFolder(); });
-EM_JS(int, addon_share, (const char* text), { return Module.addonPage.share(UTF8ToString(text)); });
 EM_JS(void, addon_fail, (const char* text), { Module.addonPage.fail(UTF8ToString(text)); });
 
 std::string take_js_text(char* text)
@@ -86,8 +82,7 @@ struct PageSettings {
 
 platform::Result<PageSettings> read_page_settings()
 {
-    std::vector<std::string> args = {"--assets", "assets",    "--scenes",  scenes_folder,
-                                     "--data",   data_folder, "--gallery", gallery_folder};
+    std::vector<std::string> args = {"--assets", "assets", "--scenes", scenes_folder, "--data", data_folder};
     PageSettings page;
     std::istringstream lines(take_js_text(addon_page_settings()));
     for (std::string line; std::getline(lines, line);) {
@@ -113,10 +108,13 @@ platform::Result<PageSettings> read_page_settings()
     return page;
 }
 
-std::string file_name_of(std::string_view path)
+// "a, b and c": the page's flags, for the warning on the others.
+std::string page_flags_text()
 {
-    const auto slash = path.find_last_of('/');
-    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+    std::string out;
+    for (std::size_t i = 0; i < page_flags.size(); ++i)
+        out += std::string(i == 0 ? "" : i + 1 == page_flags.size() ? " and " : ", ") + std::string(page_flags[i]);
+    return out;
 }
 
 // One run of the app: made at start and again after it quits.
@@ -135,12 +133,10 @@ public:
         std::filesystem::create_directories(data_folder, ec);
         if (ec)
             return platform::error("cannot make the data folder " + std::string(data_folder) + ": " + ec.message());
-        std::filesystem::create_directories(gallery_folder, ec);
         ADDON_TRY(open_session());
         for (const auto& key : m_page.ignored)
-            platform::log_warning("the page address setting \"" + key +
-                                  "\" is not taken; only language, platform, "
-                                  "ads, dt, scene, opener and max-download are");
+            platform::log_warning("the page address setting \"" + key + "\" is not taken; only " + page_flags_text() +
+                                  " are");
         return {};
     }
 
@@ -163,8 +159,8 @@ public:
         }
         DisplayExtras extras;
         extras.pressed_button = m_session.input->pressed_button();
-        if (!m_notice.empty() && emscripten_get_now() < m_notice_until)
-            extras.notice = m_notice;
+        if (const auto* notice = m_session.host->notices().shown_at(m_session.host->runtime().now_us()))
+            extras.notice = *notice;
         m_painter.paint(build_display_list(*m_session.host, extras));
         // Logic, layout and the canvas calls of this frame, for the browser benchmark.
         m_frame_ms = emscripten_get_now() - frame_start;
@@ -218,7 +214,7 @@ public:
         out["frameMs"] = m_frame_ms;
         out["frameMsTotal"] = m_frame_ms_total;
         out["language"] = std::string(platform::language_code(m_page.settings.language));
-        out["ads"] = m_page.settings.ads_profile;
+        out["ads"] = m_page.settings.ads_profile.text();
         out["virtualTime"] = m_page.time == host::TimeMode::virtual_time;
         out["ignored"] = m_page.ignored;
         // The full-screen ad over the app: "interstitial", "rewarded" or "".
@@ -263,7 +259,9 @@ private:
         session.host = std::move(made).value();
         session.input = std::make_unique<PointerInput>(*session.host);
         auto& host = *session.host;
-        host.events().add_listener([this, &host](const host::HostEvent& e) { on_host_event(host, e); });
+        host.use_share(std::make_unique<host::web::BrowserShare>(host.notices()));
+        host.use_data_store(std::make_unique<host::web::BrowserDataStore>(host.files()));
+        host.use_gallery(std::make_unique<host::web::BrowserGallery>(host.events()));
         m_session = std::move(session);
         ++m_runs;
         if (auto loaded = host.load_first_scene(); !loaded) {
@@ -271,30 +269,6 @@ private:
             return platform::error("the first scene could not be loaded: " + loaded.error());
         }
         return {};
-    }
-
-    void on_host_event(host::Host& host, const host::HostEvent& e)
-    {
-        if (e.event == "file-written") {
-            // Every write is kept in IndexedDB at once, so a closed tab loses nothing written.
-            addon_save_data_folder();
-        } else if (e.event == "share") {
-            if (addon_share(e.value.c_str()) == 0) {
-                m_notice = copied_notice;
-                m_notice_until = emscripten_get_now() + notice_ms;
-            }
-        } else if (e.event == "gallery-save") {
-            // The phone's gallery is the browser's downloads: the picture is
-            // offered under its own name and leaves the page's memory.
-            const std::string path = host.settings().gallery_dir + "/" + e.value;
-            const std::string name = file_name_of(e.value);
-            if (auto offered = host::web::offer_file_download(path, name); !offered)
-                platform::log_warning("gallery picture " + e.value + " not offered: " + offered.error());
-            else
-                platform::log_message("gallery picture " + e.value + " offered as the download " + name);
-            std::error_code ec;
-            std::filesystem::remove(path, ec);
-        }
     }
 
     PageSettings m_page;
@@ -305,8 +279,6 @@ private:
     double m_frame_ms_total = 0;
     int m_runs = 0;
     bool m_hidden = false;
-    std::string m_notice;
-    double m_notice_until = 0;
 };
 
 // The page has one app, from main on for as long as the page lives.

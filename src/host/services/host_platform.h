@@ -17,9 +17,9 @@ namespace host {
 
 struct HostServices {
     AppSettings& app;
-    FileStore& files;
+    platform::Files& files;
     FetchService& fetch;
-    FolderGallery& gallery;
+    platform::Gallery& gallery;
     JavaEmulator& java;
     AdNetworkSim& ads;
     Opener& opener;
@@ -30,11 +30,14 @@ class HostPlatform final : public platform::Services {
 public:
     explicit HostPlatform(HostServices services, RuntimeLink* link = nullptr) : m_s(services), m_link(link) {}
     void set_link(RuntimeLink* link) { m_link = link; }
+    // The data store and the gallery the composition root chose.
+    void set_files(platform::Files& files) { m_files = &files; }
+    void set_gallery(platform::Gallery& gallery) { m_gallery = &gallery; }
 
     platform::AppInfo& app() override { return m_s.app; }
-    platform::Files& files() override { return m_s.files; }
+    platform::Files& files() override { return *m_files; }
     platform::Fetcher& fetcher() override { return m_s.fetch; }
-    platform::Gallery& gallery() override { return m_s.gallery; }
+    platform::Gallery& gallery() override { return *m_gallery; }
     platform::JavaBridge& java() override { return m_s.java; }
     platform::AdNetwork& ads() override { return m_s.ads; }
     // Nothing down when no runtime is linked.
@@ -50,6 +53,8 @@ public:
 
 private:
     HostServices m_s;
+    platform::Files* m_files = &m_s.files;
+    platform::Gallery* m_gallery = &m_s.gallery;
     RuntimeLink* m_link;
 };
 

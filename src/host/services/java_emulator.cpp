@@ -257,8 +257,11 @@ JavaValue JavaEmulator::start_activity(const std::vector<JavaValue>& args)
     if (send && send->action == kActionSend) {
         auto text = send->extras.find(std::string(kExtraText));
         if (text != send->extras.end())
-            if (const auto* s = std::get_if<std::string>(&text->second))
+            if (const auto* s = std::get_if<std::string>(&text->second)) {
                 m_events.record("share", *s);
+                if (m_share)
+                    m_share->share_text(*s);
+            }
         return {};
     }
     throw JavaError("android.content.ActivityNotFoundException: no activity handles " +

@@ -9,6 +9,7 @@
 #include "host/services/opener.h"
 #include "platform/files.h"
 #include "platform/java.h"
+#include "platform/share.h"
 
 #include <cstdint>
 #include <map>
@@ -45,6 +46,9 @@ public:
     // Files answers the content opener's "is the file there" on the Java side.
     JavaEmulator(Opener& opener, HostEvents& events, const platform::Files& files);
     ~JavaEmulator() override;
+
+    // Where a started share sheet hands its text; none: it is only recorded.
+    void set_share(platform::Share* share) { m_share = share; }
 
     platform::JavaRef find_class(std::string_view qualified_name) override;
     platform::JavaRef new_object(platform::JavaRef java_class, std::vector<platform::JavaValue> args) override;
@@ -88,6 +92,7 @@ private:
     Opener& m_opener;
     HostEvents& m_events;
     const platform::Files& m_files;
+    platform::Share* m_share = nullptr;
     std::shared_ptr<detail::JavaObject> m_activity;
     std::map<std::uint64_t, std::shared_ptr<detail::JavaObject>> m_handles;
     std::uint64_t m_next_id = 1;

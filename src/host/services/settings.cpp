@@ -255,11 +255,13 @@ platform::Status apply(const FlagInfo& flag, const std::string& value, Settings&
                 "with a dot between two parts, such as org.example.app");
         s.package_id = value;
         return {};
-    case Flag::ads:
-        if (auto profile = AdProfile::parse(value); !profile)
-            return bad(profile.error());
-        s.ads_profile = value;
+    case Flag::ads: {
+        AdsSetting ads(std::string{value});
+        if (!ads.profile())
+            return bad(ads.profile().error());
+        s.ads_profile = std::move(ads);
         return {};
+    }
     case Flag::ad_key:
         if (value.empty())
             return bad("a key is needed");
@@ -317,6 +319,8 @@ platform::Status apply(const FlagInfo& flag, const std::string& value, Settings&
 }
 
 } // namespace
+
+AdsSetting::AdsSetting(std::string text) : m_text(std::move(text)), m_profile(AdProfile::parse(m_text)) {}
 
 Settings::Settings()
 {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "host/common/clock.h"
+#include "host/services/ad_network_sim.h"
 #include "host/services/fetch_service.h"
 #include "platform/app_info.h"
 #include "platform/result.h"
@@ -52,6 +53,23 @@ enum class Flag {
 };
 inline constexpr std::size_t flag_count = static_cast<std::size_t>(Flag::version) + 1;
 
+// The --ads setting: the text it was given (what the app shows of it) and
+// the profile that text names, parsed once, as it is set.
+class AdsSetting {
+public:
+    // Settings are written as text, by the flags and by whoever fills them in.
+    AdsSetting(std::string text = "default");                       // NOLINT(google-explicit-constructor)
+    AdsSetting(const char* text) : AdsSetting(std::string(text)) {} // NOLINT(google-explicit-constructor)
+
+    const std::string& text() const { return m_text; }
+    // The profile, or why the text names none.
+    const platform::Result<AdProfile>& profile() const { return m_profile; }
+
+private:
+    std::string m_text;
+    platform::Result<AdProfile> m_profile;
+};
+
 struct Settings {
     // Every setting at the default the flag table gives it; the initialisers
     // below are only what a setting holds before that (or with no default).
@@ -64,7 +82,7 @@ struct Settings {
     platform::SystemLanguage language = platform::SystemLanguage::unknown;
     platform::PlatformKind platform{};
     std::string package_id;
-    std::string ads_profile;
+    AdsSetting ads_profile;
     // The catalogue's application key at the ad network.
     std::string ad_key;
     // The web address the sample screen fetches.

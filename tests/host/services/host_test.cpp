@@ -6,7 +6,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
+#include <memory>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -109,6 +113,56 @@ TEST(Host, FetchesAndAdEventsAreDeliveredByTheFrameLoop)
 
     services.quit();
     EXPECT_TRUE(h.runtime().quit_requested());
+}
+
+// A gallery and a data store of a front's own: they note what reached them.
+struct NotingGallery final : platform::Gallery {
+    platform::Status save_image(std::span<const std::byte>, std::string_view album, std::string_view name) override
+    {
+        saved.push_back(std::string(album) + "/" + std::string(name));
+        return {};
+    }
+    std::vector<std::string> saved;
+};
+
+struct NotingStore final : platform::Files {
+    std::string join(std::string_view folder, std::string_view name) const override
+    {
+        return std::string(folder) + "|" + std::string(name);
+    }
+    bool exists(std::string_view) const override { return true; }
+    void write_all(std::string_view path, std::span<const std::byte>) override { written.emplace_back(path); }
+    std::vector<std::string> written;
+};
+
+TEST(Host, TheServicesAFrontChoosesTakeThePlaceOfTheFoldersUntilTakenBack)
+{
+    test::TempDir dir;
+    platform::TypeRegistry registry;
+    auto created = host::Host::create(host_settings_in(dir), registry);
+    ASSERT_TRUE(created) << created.error();
+    host::Host& h = **created;
+    auto gallery = std::make_unique<NotingGallery>();
+    auto store = std::make_unique<NotingStore>();
+    auto* chosen_gallery = gallery.get();
+    auto* chosen_store = store.get();
+    h.use_gallery(std::move(gallery));
+    h.use_data_store(std::move(store));
+    auto& services = platform::services();
+    const std::byte picture[1] = {std::byte{7}};
+    ASSERT_TRUE(services.gallery().save_image(picture, "album", "a.png"));
+    services.files().write_all(services.files().join("f", "n"), picture);
+    EXPECT_EQ(chosen_gallery->saved, std::vector<std::string>{"album/a.png"});
+    EXPECT_EQ(chosen_store->written, std::vector<std::string>{"f|n"});
+    EXPECT_FALSE(std::filesystem::exists(dir / "gallery/album/a.png"));
+
+    h.use_gallery(nullptr);
+    h.use_data_store(nullptr);
+    ASSERT_TRUE(services.gallery().save_image(picture, "album", "b.png"));
+    EXPECT_TRUE(std::filesystem::exists(h.settings().gallery_dir + "/album/b.png")) << "the folder gallery again";
+    const std::string back = services.files().join(h.settings().data_dir, "n");
+    services.files().write_all(back, picture);
+    EXPECT_TRUE(h.events().has("file-written", back)) << "the file store again";
 }
 
 TEST(Host, RefusesSettingsItCannotServe)

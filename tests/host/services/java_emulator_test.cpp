@@ -70,6 +70,45 @@ TEST_F(JavaEmulatorTest, AChooserAroundASendIntentSharesItsText)
     EXPECT_EQ(std::get<std::string>(chooser_calls[0].args[1]), "Share");
 }
 
+// The share service the front chose; it notes whether the share was on record when it came.
+class NotingShare final : public platform::Share {
+public:
+    explicit NotingShare(const host::HostEvents& events) : m_events(events) {}
+    void share_text(std::string_view text) override { shared.emplace_back(text, m_events.has("share", text)); }
+    std::vector<std::pair<std::string, bool>> shared;
+
+private:
+    const host::HostEvents& m_events;
+};
+
+TEST_F(JavaEmulatorTest, AStartedShareSheetHandsItsTextToTheShareServiceOnceRecorded)
+{
+    NotingShare share(m_events);
+    m_java.set_share(&share);
+    auto intent_class = m_java.find_class(names::intent_class);
+    auto player = m_java.find_class(names::player_class);
+    auto activity = ref(m_java.get_static_field(player, names::player_activity_field));
+    auto send = [&](const std::string& link) {
+        auto intent = m_java.new_object(intent_class, {});
+        m_java.call_method(intent, "setAction", {m_java.get_static_field(intent_class, "ACTION_SEND")});
+        m_java.call_method(intent, "putExtra", {m_java.get_static_field(intent_class, "EXTRA_TEXT"), link});
+        return intent;
+    };
+    // Through a chooser, and a send intent started as it is.
+    m_java.call_method(
+        activity, "startActivity",
+        {ref(m_java.call_static(intent_class, "createChooser", {send("market://a"), std::string("S")}))});
+    m_java.call_method(activity, "startActivity", {send("market://b")});
+    // An intent that shares nothing reaches no share sheet.
+    EXPECT_THROW(m_java.call_method(activity, "startActivity", {m_java.new_object(intent_class, {})}), JavaError);
+
+    EXPECT_EQ(share.shared, (std::vector<std::pair<std::string, bool>>{{"market://a", true}, {"market://b", true}}));
+    m_java.set_share(nullptr);
+    m_java.call_method(activity, "startActivity", {send("market://c")});
+    EXPECT_EQ(share.shared.size(), 2u) << "none chosen: only recorded";
+    EXPECT_EQ(m_events.values("share"), (std::vector<std::string>{"market://a", "market://b", "market://c"}));
+}
+
 TEST_F(JavaEmulatorTest, TheContentOpenerHandsAnExistingFileToTheOpener)
 {
     const std::string path = m_dir / "Better Furniture.mcaddon";

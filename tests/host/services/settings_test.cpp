@@ -71,7 +71,7 @@ TEST(Settings, EveryFlagOfTheCommandIsTakenInBothForms)
     EXPECT_EQ(s.language, SystemLanguage::russian);
     EXPECT_EQ(s.platform, platform::PlatformKind::windows_editor);
     EXPECT_EQ(s.package_id, "com.example.app");
-    EXPECT_EQ(s.ads_profile, "instant,fill=no");
+    EXPECT_EQ(s.ads_profile.text(), "instant,fill=no");
     EXPECT_EQ(s.ad_key, "0123abcde");
     EXPECT_EQ(s.download_url, "https://h/x.gif");
     EXPECT_EQ(s.opener, host::OpenerMode::record);
@@ -105,7 +105,7 @@ TEST(Settings, DefaultsComeFromTheFoundFoldersAndTheEnvironment)
     EXPECT_EQ(s.gallery_dir, "/xdg/pics");
     EXPECT_EQ(s.language, SystemLanguage::portuguese);
     EXPECT_EQ(s.platform, platform::PlatformKind::android);
-    EXPECT_EQ(s.ads_profile, "default");
+    EXPECT_EQ(s.ads_profile.text(), "default");
     EXPECT_EQ(s.ad_key, "7f3ce9a41");
     EXPECT_EQ(s.download_url.rfind("https://", 0), 0u);
     EXPECT_FALSE(s.given(host::Flag::opener));
@@ -163,6 +163,22 @@ TEST(Settings, TheSystemLanguageFollowsTheLocaleVariablesInOrder)
     env.lang = "ru_RU.UTF-8";
     EXPECT_EQ(parse({"--language", "unknown"}, env).settings.language, SystemLanguage::unknown);
     EXPECT_EQ(parse({"--language=en"}, env).settings.language, SystemLanguage::english);
+}
+
+TEST(Settings, TheAdsFlagHoldsTheProfileItNames)
+{
+    const auto p = parse({"addon-app", "--ads", "instant,fill=no,length=3", "tour"});
+    ASSERT_TRUE(p.ok) << p.error;
+    const auto& profile = p.settings.ads_profile.profile();
+    ASSERT_TRUE(profile) << profile.error();
+    EXPECT_EQ(profile->startup_delay_us, 0);
+    EXPECT_FALSE(profile->fill);
+    EXPECT_EQ(profile->ad_length_us, 3'000'000);
+    // Written in by hand, a setting that names no profile says why.
+    Settings by_hand;
+    by_hand.ads_profile = "loud";
+    ASSERT_FALSE(by_hand.ads_profile.profile());
+    EXPECT_EQ(by_hand.ads_profile.profile().error().rfind("unknown ads profile", 0), 0u);
 }
 
 TEST(Settings, BadFlagsAndValuesAreRefusedWithAClearError)
@@ -256,7 +272,8 @@ TEST(Settings, HelpListsEveryFlagWithTheDefaultANewSettingsHas)
     for (const std::string& shown : std::vector<std::string>{
              "--package ID             the package identifier [" + defaults.package_id + "]",
              "--ad-key KEY             the application key at the ad network [" + defaults.ad_key + "]",
-             "[" + defaults.download_url + "]\n", "--ads PROFILE ", "reload yes/no) [" + defaults.ads_profile + "]\n",
+             "[" + defaults.download_url + "]\n", "--ads PROFILE ",
+             "reload yes/no) [" + defaults.ads_profile.text() + "]\n",
              "--platform NAME          android, windows-editor, linux or ios [android]\n",
              "--dt SECONDS             frame step of virtual time, such as 1/60 or 0.02 [" + defaults.dt.text() + "]\n",
              "--scene N                the first scene [" + std::to_string(defaults.first_scene) + "]\n",
