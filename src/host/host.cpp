@@ -21,10 +21,7 @@ platform::Result<std::unique_ptr<Host>> Host::create(Settings settings, const pl
         return platform::error("--ads " + settings.ads_profile + ": " + profile.error());
     std::unique_ptr<TraceWriter> trace;
     if (!settings.trace_file.empty()) {
-        auto opened = TraceWriter::open(settings.trace_file);
-        if (!opened)
-            return std::move(opened).take_error();
-        trace = std::move(opened).value();
+        trace = ADDON_TRY(TraceWriter::open(settings.trace_file));
     }
     // Not make_unique: the constructor is private, so every Host is checked here.
     return std::unique_ptr<Host>(
