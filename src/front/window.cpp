@@ -248,7 +248,7 @@ Loop run_frame(WindowLoop& loop)
     if (!screen)
         return Loop::go_on;
     loop.renderer.resize(screen->w, screen->h);
-    FrameExtras extras;
+    DisplayExtras extras;
     extras.pressed_button = loop.input.pressed_button();
     if (!loop.notice.empty() && runtime.now_us() < loop.notice_until_us)
         extras.notice = loop.notice;
