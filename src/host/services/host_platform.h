@@ -28,19 +28,19 @@ struct HostServices {
 
 class HostPlatform final : public platform::Services {
 public:
-    explicit HostPlatform(HostServices services, RuntimeLink* link = nullptr) : m_s(services), m_link(link) {}
+    explicit HostPlatform(HostServices services, RuntimeLink* link = nullptr) : m_services(services), m_link(link) {}
     void set_link(RuntimeLink* link) { m_link = link; }
 
-    platform::AppInfo& app() override { return m_s.app; }
-    platform::Files& files() override { return m_s.files; }
-    platform::Fetcher& fetcher() override { return m_s.fetch; }
-    platform::Gallery& gallery() override { return m_s.gallery; }
-    platform::JavaBridge& java() override { return m_s.java; }
-    platform::AdNetwork& ads() override { return m_s.ads; }
+    platform::AppInfo& app() override { return m_services.app; }
+    platform::Files& files() override { return m_services.files; }
+    platform::Fetcher& fetcher() override { return m_services.fetch; }
+    platform::Gallery& gallery() override { return m_services.gallery; }
+    platform::JavaBridge& java() override { return m_services.java; }
+    platform::AdNetwork& ads() override { return m_services.ads; }
     // Nothing down when no runtime is linked.
     platform::Input& input() override;
 
-    void open_url(std::string_view url) override { m_s.opener.open_url(url); }
+    void open_url(std::string_view url) override { m_services.opener.open_url(url); }
     // Records quit; the runtime stops after this frame.
     void quit() override;
     // The runtime loads it at the end of this frame (scene-loaded N is
@@ -49,7 +49,7 @@ public:
     std::optional<platform::Color> parse_html_color(std::string_view text) override;
 
 private:
-    HostServices m_s;
+    HostServices m_services;
     RuntimeLink* m_link;
 };
 
