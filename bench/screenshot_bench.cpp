@@ -36,9 +36,8 @@ void BM_SaveScreenshot(benchmark::State& state)
     }
     const std::string path = screen.scratch_file("shot.png");
     for (auto _ : state) {
-        std::string error;
-        if (!front::save_screenshot(screen.host(), path, error)) {
-            state.SkipWithError(error.c_str());
+        if (auto saved = front::save_screenshot(screen.host(), path); !saved) {
+            state.SkipWithError(saved.error().c_str());
             return;
         }
     }
@@ -59,11 +58,11 @@ void BM_WritePng(benchmark::State& state, Writer writer)
     renderer.draw(screen.host());
     const std::string path = screen.scratch_file("shot.png");
     for (auto _ : state) {
-        std::string error;
-        const bool written = writer == Writer::ours ? front::write_png(*renderer.surface(), path, error)
-                                                    : IMG_SavePNG(renderer.surface(), path.c_str()) == 0;
+        const auto written = writer == Writer::ours ? front::write_png(*renderer.surface(), path)
+                             : IMG_SavePNG(renderer.surface(), path.c_str()) == 0 ? platform::Status()
+                                                                                  : platform::error(IMG_GetError());
         if (!written) {
-            state.SkipWithError(writer == Writer::ours ? error.c_str() : IMG_GetError());
+            state.SkipWithError(written.error().c_str());
             return;
         }
     }

@@ -4,7 +4,7 @@
 # Only the program is built, not the tests; the build stays quiet unless it
 # fails, and then its whole output is shown.
 #
-#   ./scripts/run-app.sh web [--all-interfaces] [PORT]
+#   ./scripts/run-app.sh web [--all-interfaces] [PORT]   (either order)
 #                                     builds the browser site (build/web/site)
 #                                     and serves it on http://127.0.0.1:PORT/
 #                                     (8080); settings go in the address, as
@@ -14,6 +14,20 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ "${1:-}" = web ]; then
+  shift
+  # The flag and the port in either order: `web 9000 --all-interfaces` too.
+  serve_args=()
+  port=
+  for arg in "$@"; do
+    if [ "$arg" = --all-interfaces ]; then
+      serve_args+=(--all-interfaces)
+    elif [ -z "$port" ]; then
+      port="$arg"
+    else
+      echo "run-app.sh: web takes [--all-interfaces] and [PORT], not also $arg" >&2
+      exit 2
+    fi
+  done
   log="$(mktemp "${TMPDIR:-/tmp}/addon-web-build.XXXXXX")"
   trap 'rm -f "$log"' EXIT
   echo "Building the site..." >&2
@@ -24,13 +38,7 @@ if [ "${1:-}" = web ]; then
   fi
   rm -f "$log"
   trap - EXIT
-  shift
-  serve_args=()
-  if [ "${1:-}" = --all-interfaces ]; then
-    serve_args+=(--all-interfaces)
-    shift
-  fi
-  exec node web/serve.mjs "${serve_args[@]}" build/web/site "${1:-8080}"
+  exec node web/serve.mjs "${serve_args[@]}" build/web/site "${port:-8080}"
 fi
 log="$(mktemp "${TMPDIR:-/tmp}/addon-app-build.XXXXXX")"
 trap 'rm -f "$log"' EXIT

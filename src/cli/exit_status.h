@@ -13,6 +13,10 @@ enum class ExitStatus {
     // The app could not start: a folder it needs cannot be used, or its
     // component types do not register.
     could_not_start = 3,
+    // A fault of the program itself: an exception that nothing below the
+    // command caught (no memory, a broken invariant). Not the user's doing,
+    // so not a usage error.
+    internal_error = 4,
 };
 
 // Every error line of the command starts with this, so that it stands out

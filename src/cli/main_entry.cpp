@@ -35,6 +35,7 @@ namespace {
 
 constexpr int kUsageError = exit_code(ExitStatus::usage_error);
 constexpr int kCouldNotStart = exit_code(ExitStatus::could_not_start);
+constexpr int kInternalError = exit_code(ExitStatus::internal_error);
 
 std::string usage()
 {
@@ -52,7 +53,8 @@ std::string usage()
            "     could not be written to its end\n"
            "  2  a usage, setting or script error\n"
            "  3  the app could not start: the asset or scene folder cannot be used, the data\n"
-           "     folder cannot be made, the first scene does not load, or the window cannot open\n";
+           "     folder cannot be made, the first scene does not load, or the window cannot open\n"
+           "  4  an internal error: a fault of the program that nothing else caught\n";
 }
 
 int error(int status, const std::string& why)
@@ -186,7 +188,9 @@ int main_entry(int argc, char** argv)
         }
         return error(kUsageError, "unknown verb " + verb + " (see --help)");
     } catch (const std::exception& e) {
-        return error(kUsageError, e.what());
+        return error(kInternalError, std::string("internal error: ") + e.what());
+    } catch (...) {
+        return error(kInternalError, "internal error: an exception of an unknown type");
     }
 }
 

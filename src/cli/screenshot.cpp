@@ -15,9 +15,8 @@ platform::Status save_screenshot(host::Host& host, const std::string& file)
     if (!front)
         return platform::error(FrontModule::built() ? "screenshot " + file + ": " + front.error()
                                                     : "screenshots need the desktop front");
-    std::string why;
-    if (!(*front)->save_screenshot(host, file, why))
-        return platform::error("screenshot " + file + ": " + why);
+    if (auto saved = (*front)->save_screenshot(host, file); !saved)
+        return platform::error("screenshot " + file + ": " + saved.error());
     return {};
 }
 

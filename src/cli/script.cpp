@@ -198,9 +198,8 @@ Result<Command> frames(Cursor& in)
 
 Result<Command> click(Cursor& in)
 {
-    auto path = in.word("click needs a node path");
-    ADDON_TRY(path);
-    return ended(in, cmd::Click{std::move(*path)});
+    auto path = ADDON_TRY(in.word("click needs a node path"));
+    return ended(in, cmd::Click{std::move(path)});
 }
 
 Result<Command> tap(Cursor& in)
@@ -222,24 +221,22 @@ Result<Command> tap(Cursor& in)
 Result<Command> drag(Cursor& in)
 {
     constexpr std::string_view needs = "drag needs a node path and a vertical movement";
-    auto path = in.word(needs);
-    ADDON_TRY(path);
+    auto path = ADDON_TRY(in.word(needs));
     static const std::string range = "from -" + std::to_string(static_cast<int>(cmd::Drag::max_dy)) + " to " +
                                      std::to_string(static_cast<int>(cmd::Drag::max_dy));
     auto dy_word = in.word();
     auto dy = dy_word ? number<float>(*dy_word) : std::nullopt;
     if (!dy || !(std::fabs(*dy) <= cmd::Drag::max_dy))
         return out_of_range(needs, range, dy_word);
-    return ended(in, cmd::Drag{std::move(*path), *dy});
+    return ended(in, cmd::Drag{std::move(path), *dy});
 }
 
 Result<Command> language(Cursor& in)
 {
-    auto code = in.word("language needs a language code");
-    ADDON_TRY(code);
-    if (*code != "unknown" && platform::language_from_code(*code) == platform::SystemLanguage::unknown)
-        return platform::error("not a known language code: " + *code);
-    return ended(in, cmd::Language{std::move(*code)});
+    auto code = ADDON_TRY(in.word("language needs a language code"));
+    if (code != "unknown" && platform::language_from_code(code) == platform::SystemLanguage::unknown)
+        return platform::error("not a known language code: " + code);
+    return ended(in, cmd::Language{std::move(code)});
 }
 
 Result<Command> ad(Cursor& in)
@@ -261,34 +258,29 @@ Result<Command> screenshot(Cursor& in)
     if (file.front() != '"')
         return cmd::Screenshot{std::move(file)};
     std::size_t pos = 0;
-    auto name = parse_quoted(file, pos);
-    ADDON_TRY(name);
+    auto name = ADDON_TRY(parse_quoted(file, pos));
     if (!trim(std::string_view(file).substr(pos)).empty())
         return platform::error("unexpected text after the file name");
-    return cmd::Screenshot{std::move(*name)};
+    return cmd::Screenshot{std::move(name)};
 }
 
 Result<Command> expect_shown(Cursor& in)
 {
-    auto path = in.word("expect shown needs a node path");
-    ADDON_TRY(path);
-    return ended(in, cmd::ExpectShown{std::move(*path)});
+    auto path = ADDON_TRY(in.word("expect shown needs a node path"));
+    return ended(in, cmd::ExpectShown{std::move(path)});
 }
 
 Result<Command> expect_hidden(Cursor& in)
 {
-    auto path = in.word("expect hidden needs a node path");
-    ADDON_TRY(path);
-    return ended(in, cmd::ExpectHidden{std::move(*path)});
+    auto path = ADDON_TRY(in.word("expect hidden needs a node path"));
+    return ended(in, cmd::ExpectHidden{std::move(path)});
 }
 
 Result<Command> expect_text(Cursor& in)
 {
-    auto path = in.word("expect text needs a node path and a quoted text");
-    ADDON_TRY(path);
-    auto text = in.quoted();
-    ADDON_TRY(text);
-    return ended(in, cmd::ExpectText{std::move(*path), std::move(*text)});
+    auto path = ADDON_TRY(in.word("expect text needs a node path and a quoted text"));
+    auto text = ADDON_TRY(in.quoted());
+    return ended(in, cmd::ExpectText{std::move(path), std::move(text)});
 }
 
 Result<Command> expect_scene(Cursor& in)
@@ -325,9 +317,8 @@ Result<Command> expect_file(Cursor& in)
 
 Result<Command> expect_log(Cursor& in)
 {
-    auto text = in.quoted();
-    ADDON_TRY(text);
-    return ended(in, cmd::ExpectLog{std::move(*text)});
+    auto text = ADDON_TRY(in.quoted());
+    return ended(in, cmd::ExpectLog{std::move(text)});
 }
 
 // The trace's table of host events, in its order.
@@ -339,19 +330,17 @@ constexpr std::string_view event_kinds[] = {
 
 Result<Command> expect_host(Cursor& in)
 {
-    auto event = in.word("expect host needs an event kind");
-    ADDON_TRY(event);
-    if (std::find(std::begin(event_kinds), std::end(event_kinds), *event) == std::end(event_kinds)) {
+    auto event = ADDON_TRY(in.word("expect host needs an event kind"));
+    if (std::find(std::begin(event_kinds), std::end(event_kinds), event) == std::end(event_kinds)) {
         std::string known;
         for (auto kind : event_kinds)
             known += (known.empty() ? "" : ", ") + std::string(kind);
-        return platform::error("not a host event kind: " + *event + " (the kinds are " + known + ")");
+        return platform::error("not a host event kind: " + event + " (the kinds are " + known + ")");
     }
     if (in.at_end())
-        return cmd::ExpectHost{std::move(*event), std::nullopt};
-    auto value = in.quoted();
-    ADDON_TRY(value);
-    return ended(in, cmd::ExpectHost{std::move(*event), std::move(*value)});
+        return cmd::ExpectHost{std::move(event), std::nullopt};
+    auto value = ADDON_TRY(in.quoted());
+    return ended(in, cmd::ExpectHost{std::move(event), std::move(value)});
 }
 
 struct Grammar {
@@ -366,12 +355,11 @@ constexpr Grammar expectations[] = {
 
 Result<Command> expect(Cursor& in)
 {
-    auto what = in.word("expect what? (shown, hidden, text, scene, file, log, host)");
-    ADDON_TRY(what);
+    auto what = ADDON_TRY(in.word("expect what? (shown, hidden, text, scene, file, log, host)"));
     for (const auto& g : expectations)
-        if (g.name == *what)
+        if (g.name == what)
             return g.parse(in);
-    return platform::error("unknown expectation: expect " + *what);
+    return platform::error("unknown expectation: expect " + what);
 }
 
 constexpr Grammar commands[] = {
@@ -438,16 +426,14 @@ platform::Result<std::optional<ScriptCommand>> parse_script_line(std::string_vie
     if (body.empty())
         return std::optional<ScriptCommand>();
     Cursor in(body);
-    auto name = in.word();
-    ADDON_TRY(name);
+    auto name = ADDON_TRY(in.word());
     for (const auto& g : commands) {
-        if (g.name != *name)
+        if (g.name != name)
             continue;
-        auto what = g.parse(in);
-        ADDON_TRY(what);
-        return std::optional<ScriptCommand>(ScriptCommand{std::move(*what), 0, std::string(body)});
+        auto what = ADDON_TRY(g.parse(in));
+        return std::optional<ScriptCommand>(ScriptCommand{std::move(what), 0, std::string(body)});
     }
-    return platform::error("unknown command: " + *name);
+    return platform::error("unknown command: " + name);
 }
 
 platform::Result<Script> parse_script(std::string_view text, const std::string& file)

@@ -137,9 +137,10 @@ inline std::int64_t countdown_seconds(std::int64_t remaining_us)
 enum class LabelPaths { left_out, named };
 
 struct DisplayList {
-    // The whole target first (black), then the scene's shown nodes in tree
-    // order (a clipping node's subtree cut to its rectangle), the banner, a
-    // full-screen ad and the notice.
+    // The whole target first, in the screen's own flat background colour
+    // (black behind a picture or with no scene), then the scene's shown
+    // nodes in tree order (a clipping node's subtree cut to its rectangle),
+    // the banner, a full-screen ad and the notice.
     std::vector<DisplayItem> items;
     friend bool operator==(const DisplayList&, const DisplayList&) = default;
 };

@@ -4,7 +4,7 @@
 
 namespace front {
 
-FrameLook FrameLook::of(host::Host& host, const FrameExtras& extras, int width, int height)
+FrameLook FrameLook::of(host::Host& host, const DisplayExtras& extras, int width, int height)
 {
     FrameLook look;
     if (const auto* scene = host.runtime().scene())
@@ -22,7 +22,7 @@ FrameLook FrameLook::of(host::Host& host, const FrameExtras& extras, int width, 
     return look;
 }
 
-Painted FramePainter::paint(host::Host& host, const FrameExtras& extras)
+Painted FramePainter::paint(host::Host& host, const DisplayExtras& extras)
 {
     FrameLook look = FrameLook::of(host, extras, m_renderer.width(), m_renderer.height());
     if (m_drawn == look)

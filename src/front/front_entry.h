@@ -17,7 +17,7 @@ struct FrontEntry {
     const char* build_stamp;
     DisplayAvailability (*display_available)();
     int (*run_window)(host::Host& host);
-    bool (*save_screenshot)(host::Host& host, const std::string& png_path, std::string& error);
+    platform::Status (*save_screenshot)(host::Host& host, const std::string& png_path);
 };
 
 // The name the program looks the entry up by.

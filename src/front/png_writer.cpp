@@ -13,12 +13,9 @@
 
 namespace front {
 
-bool write_png(SDL_Surface& picture, const std::string& path, std::string& error)
+platform::Status write_png(SDL_Surface& picture, const std::string& path)
 {
-    const auto fail = [&](const std::string& why) {
-        error = "cannot write " + path + ": " + why;
-        return false;
-    };
+    const auto fail = [&](const std::string& why) { return platform::error("cannot write " + path + ": " + why); };
     if (picture.w <= 0 || picture.h <= 0)
         return fail("the picture is empty");
 
@@ -53,7 +50,7 @@ bool write_png(SDL_Surface& picture, const std::string& path, std::string& error
     }
     if (auto written = host::write_file_atomically(path, std::span(encoded.get(), size)); !written)
         return fail(written.error());
-    return true;
+    return {};
 }
 
 } // namespace front

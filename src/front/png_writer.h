@@ -3,15 +3,17 @@
 // out the same whatever the compression.
 #pragma once
 
+#include "platform/result.h"
+
 #include <string>
 
 struct SDL_Surface;
 
 namespace front {
 
-// Any pixel format SDL converts from; the PNG is 8-bit RGB, opaque. False
-// with `error` set ("cannot write PATH: why") when it cannot be written; an
-// earlier file at PATH is then kept as it was.
-bool write_png(SDL_Surface& picture, const std::string& path, std::string& error);
+// Any pixel format SDL converts from; the PNG is 8-bit RGB, opaque. An error
+// ("cannot write PATH: why") when it cannot be written; an earlier file at
+// PATH is then kept as it was.
+platform::Status write_png(SDL_Surface& picture, const std::string& path);
 
 } // namespace front

@@ -517,58 +517,58 @@ struct Renderer::Impl {
     }
 };
 
-Renderer::Renderer(std::string assets_dir, int width, int height) : m(std::make_unique<Impl>())
+Renderer::Renderer(std::string assets_dir, int width, int height) : m_drawing(std::make_unique<Impl>())
 {
-    m->assets = std::move(assets_dir);
+    m_drawing->assets = std::move(assets_dir);
     for (const char* path : font_paths) {
         if (SDL_RWops* probe = SDL_RWFromFile(path, "rb")) {
             SDL_RWclose(probe);
-            m->font_path = path;
+            m_drawing->font_path = path;
             break;
         }
     }
-    if (m->font_path.empty())
-        m->error = "the DejaVu Sans font is not installed; texts are not drawn";
-    else if (!m->ttf.start())
-        m->error = std::string("cannot start the font library: ") + TTF_GetError();
-    m->make_target(width, height);
+    if (m_drawing->font_path.empty())
+        m_drawing->error = "the DejaVu Sans font is not installed; texts are not drawn";
+    else if (!m_drawing->ttf.start())
+        m_drawing->error = std::string("cannot start the font library: ") + TTF_GetError();
+    m_drawing->make_target(width, height);
 }
 
 Renderer::~Renderer() = default;
 
-bool Renderer::ok() const { return m->error.empty(); }
-const std::string& Renderer::error() const { return m->error; }
+bool Renderer::ok() const { return m_drawing->error.empty(); }
+const std::string& Renderer::error() const { return m_drawing->error; }
 
 void Renderer::resize(int width, int height)
 {
-    if (m->target && m->target->w == width && m->target->h == height)
+    if (m_drawing->target && m_drawing->target->w == width && m_drawing->target->h == height)
         return;
-    m->make_target(width, height);
+    m_drawing->make_target(width, height);
 }
 
-int Renderer::width() const { return m->target ? m->target->w : 0; }
-int Renderer::height() const { return m->target ? m->target->h : 0; }
+int Renderer::width() const { return m_drawing->target ? m_drawing->target->w : 0; }
+int Renderer::height() const { return m_drawing->target ? m_drawing->target->h : 0; }
 
-void Renderer::draw(host::Host& host, const FrameExtras& extras)
+void Renderer::draw(host::Host& host, const DisplayExtras& extras)
 {
-    const auto paths = m->label_layout == LabelLayout::kept ? LabelPaths::named : LabelPaths::left_out;
-    m->draw(build_display_list(host, extras, paths));
+    const auto paths = m_drawing->label_layout == LabelLayout::kept ? LabelPaths::named : LabelPaths::left_out;
+    m_drawing->draw(build_display_list(host, extras, paths));
 }
 
-void Renderer::draw(const DisplayList& list) { m->draw(list); }
-std::uint64_t Renderer::frames_drawn() const { return m->frame; }
+void Renderer::draw(const DisplayList& list) { m_drawing->draw(list); }
+std::uint64_t Renderer::frames_drawn() const { return m_drawing->frame; }
 
 void Renderer::set_label_layout(LabelLayout layout)
 {
-    m->label_layout = layout;
-    m->drawn_labels.clear();
+    m_drawing->label_layout = layout;
+    m_drawing->drawn_labels.clear();
 }
 
-const std::vector<DrawnLabel>& Renderer::drawn_labels() const { return m->drawn_labels; }
+const std::vector<DrawnLabel>& Renderer::drawn_labels() const { return m_drawing->drawn_labels; }
 
 Rgb Renderer::pixel(int x, int y) const
 {
-    const SDL_Surface* s = m->target.get();
+    const SDL_Surface* s = m_drawing->target.get();
     if (!s || x < 0 || y < 0 || x >= s->w || y >= s->h)
         return {};
     const auto* row = static_cast<const std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch;
@@ -579,15 +579,13 @@ Rgb Renderer::pixel(int x, int y) const
     return out;
 }
 
-bool Renderer::save_png(const std::string& path, std::string& error) const
+platform::Status Renderer::save_png(const std::string& path) const
 {
-    if (!m->target) {
-        error = m->error.empty() ? "nothing was drawn" : m->error;
-        return false;
-    }
-    return write_png(*m->target, path, error);
+    if (!m_drawing->target)
+        return platform::error(m_drawing->error.empty() ? "nothing was drawn" : m_drawing->error);
+    return write_png(*m_drawing->target, path);
 }
 
-SDL_Surface* Renderer::surface() const { return m->target.get(); }
+SDL_Surface* Renderer::surface() const { return m_drawing->target.get(); }
 
 } // namespace front

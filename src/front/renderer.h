@@ -5,6 +5,7 @@
 
 #include "front/display_list.h"
 #include "front/layout.h"
+#include "platform/result.h"
 
 #include <cstdint>
 #include <memory>
@@ -18,10 +19,6 @@ class Host;
 }
 
 namespace front {
-
-// What the window adds to a frame beyond the app's state: the display
-// list's extras, under the name the window has always used.
-using FrameExtras = DisplayExtras;
 
 // A label as a frame drew it, in canvas units: the box the scene gives it,
 // the part of the canvas it could show in (the canvas, narrowed by the
@@ -57,7 +54,7 @@ public:
     int height() const;
 
     // The host's frame: its display list, made here, drawn.
-    void draw(host::Host& host, const FrameExtras& extras = {});
+    void draw(host::Host& host, const DisplayExtras& extras = {});
     void draw(const DisplayList& list);
     // How many frames were drawn so far.
     std::uint64_t frames_drawn() const;
@@ -69,14 +66,15 @@ public:
 
     // A pixel of the last drawn frame; black outside the picture.
     Rgb pixel(int x, int y) const;
-    bool save_png(const std::string& path, std::string& error) const;
+    platform::Status save_png(const std::string& path) const;
 
     // The drawn picture, for the window to put on screen.
     SDL_Surface* surface() const;
 
 private:
     struct Impl;
-    std::unique_ptr<Impl> m;
+    // The picture, its SDL renderer and the caches of what was drawn on it.
+    std::unique_ptr<Impl> m_drawing;
 };
 
 } // namespace front

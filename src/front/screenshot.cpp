@@ -5,26 +5,22 @@
 
 namespace front {
 
-bool save_screenshot(host::Host& host, const std::string& png_path, std::string& error)
+platform::Status save_screenshot(host::Host& host, const std::string& png_path)
 {
-    return save_screenshot_at(host, png_path, error, ScreenshotSize{});
+    return save_screenshot_at(host, png_path, ScreenshotSize{});
 }
 
-bool save_screenshot_at(host::Host& host, const std::string& png_path, std::string& error, ScreenshotSize size)
+platform::Status save_screenshot_at(host::Host& host, const std::string& png_path, ScreenshotSize size)
 {
-    if (size.width <= 0 || size.height <= 0) {
-        error = "a screenshot needs a positive width and height";
-        return false;
-    }
+    if (size.width <= 0 || size.height <= 0)
+        return platform::error("a screenshot needs a positive width and height");
     // A software renderer on a picture of our own needs no video driver, so
     // this works the same with a display, without one, and in CI.
     Renderer renderer(host.settings().assets_dir, size.width, size.height);
-    if (!renderer.surface()) {
-        error = renderer.error();
-        return false;
-    }
+    if (!renderer.surface())
+        return platform::error(renderer.error());
     renderer.draw(host);
-    return renderer.save_png(png_path, error);
+    return renderer.save_png(png_path);
 }
 
 } // namespace front

@@ -2,6 +2,8 @@
 // scripts and the tour.
 #pragma once
 
+#include "platform/result.h"
+
 #include <string>
 
 namespace host {
@@ -15,9 +17,9 @@ struct ScreenshotSize {
     int height = 1920;
 };
 
-// False with `error` set when the picture cannot be drawn or written.
-bool save_screenshot(host::Host& host, const std::string& png_path, std::string& error);
+// An error when the picture cannot be drawn or written.
+platform::Status save_screenshot(host::Host& host, const std::string& png_path);
 // The same at another size; the portrait canvas is fitted into it.
-bool save_screenshot_at(host::Host& host, const std::string& png_path, std::string& error, ScreenshotSize size);
+platform::Status save_screenshot_at(host::Host& host, const std::string& png_path, ScreenshotSize size);
 
 } // namespace front

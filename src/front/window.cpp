@@ -259,7 +259,7 @@ Loop run_frame(WindowLoop& loop)
     if (!screen)
         return Loop::go_on;
     loop.renderer.resize(screen->w, screen->h);
-    FrameExtras extras;
+    DisplayExtras extras;
     extras.pressed_button = loop.input.pressed_button();
     if (const auto* notice = loop.host.notices().shown_at(runtime.now_us()))
         extras.notice = *notice;

@@ -22,10 +22,7 @@ platform::Result<std::unique_ptr<Host>> Host::create(Settings settings, const pl
     AdProfile parsed = *profile;
     std::unique_ptr<TraceWriter> trace;
     if (!settings.trace_file.empty()) {
-        auto opened = TraceWriter::open(settings.trace_file);
-        if (!opened)
-            return std::move(opened).take_error();
-        trace = std::move(opened).value();
+        trace = ADDON_TRY(TraceWriter::open(settings.trace_file));
     }
     // Not make_unique: the constructor is private, so every Host is checked here.
     return std::unique_ptr<Host>(new Host(std::move(settings), registry, options, std::move(parsed), std::move(trace)));

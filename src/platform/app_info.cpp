@@ -46,18 +46,12 @@ std::string_view language_code(SystemLanguage language)
     return "unknown";
 }
 
-PlatformKind platform_from_name(std::string_view name, bool* ok)
+std::optional<PlatformKind> platform_from_name(std::string_view name)
 {
-    for (const auto& [text, kind] : kPlatforms) {
-        if (text == name) {
-            if (ok)
-                *ok = true;
+    for (const auto& [text, kind] : kPlatforms)
+        if (text == name)
             return kind;
-        }
-    }
-    if (ok)
-        *ok = false;
-    return PlatformKind::android;
+    return std::nullopt;
 }
 
 std::string_view platform_name(PlatformKind kind)

@@ -1,6 +1,7 @@
 // What the app may ask about the device and itself.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,7 +31,8 @@ enum class SystemLanguage {
 // Two-letter code ("ru") to the fixed list; unknown when none fits.
 SystemLanguage language_from_code(std::string_view code);
 std::string_view language_code(SystemLanguage language);
-PlatformKind platform_from_name(std::string_view name, bool* ok = nullptr);
+// "windows-editor" to its kind; none when the name is not one of them.
+std::optional<PlatformKind> platform_from_name(std::string_view name);
 std::string_view platform_name(PlatformKind kind);
 
 class AppInfo {

@@ -258,10 +258,8 @@ public:
             f.bind = [member](Component& c, const std::vector<SceneTarget>& targets) -> Status {
                 if (targets.size() != 1)
                     return error("expects one reference");
-                auto p = detail::narrow<T>(targets.front());
-                if (!p)
-                    return std::move(p).take_error();
-                (static_cast<C&>(c).*member).bind(*p, targets.front().path);
+                auto p = ADDON_TRY(detail::narrow<T>(targets.front()));
+                (static_cast<C&>(c).*member).bind(p, targets.front().path);
                 return {};
             };
             f.paths = [member](const Component& c) {
@@ -278,11 +276,9 @@ public:
             f.bind = [member, n = f.name](Component& c, const std::vector<SceneTarget>& targets) -> Status {
                 RefList<T> list;
                 for (const auto& target : targets) {
-                    auto p = detail::narrow<T>(target);
-                    if (!p)
-                        return std::move(p).take_error();
+                    auto p = ADDON_TRY(detail::narrow<T>(target));
                     Ref<T> r;
-                    r.bind(*p, target.path);
+                    r.bind(p, target.path);
                     r.set_label(c.type_name() + "." + n + "[" + std::to_string(list.size()) + "]");
                     list.push_back(std::move(r));
                 }
@@ -313,10 +309,7 @@ public:
             f.set = [member](Component& c, const FieldValue& v) -> Status {
                 if (!std::holds_alternative<std::int64_t>(v) && !std::holds_alternative<std::uint64_t>(v))
                     return error("expects a whole number");
-                auto value = detail::whole_number_for<M>(v);
-                if (!value)
-                    return std::move(value).take_error();
-                static_cast<C&>(c).*member = *value;
+                static_cast<C&>(c).*member = ADDON_TRY(detail::whole_number_for<M>(v));
                 return {};
             };
         } else if constexpr (std::is_floating_point_v<M>) {
@@ -324,10 +317,7 @@ public:
             f.set = [member](Component& c, const FieldValue& v) -> Status {
                 if (std::holds_alternative<bool>(v) || std::holds_alternative<std::string>(v))
                     return error("expects a number");
-                auto value = detail::number_for<M>(v);
-                if (!value)
-                    return std::move(value).take_error();
-                static_cast<C&>(c).*member = *value;
+                static_cast<C&>(c).*member = ADDON_TRY(detail::number_for<M>(v));
                 return {};
             };
         } else {

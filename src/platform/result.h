@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -66,8 +67,21 @@ public:
 
     bool ok() const { return !m_error; }
     explicit operator bool() const { return ok(); }
-    const std::string& error() const { return *m_error; }
-    Error take_error() && { return Error{std::move(*m_error)}; }
+    // Asking a success for its error is a fault of the caller, not a
+    // failure to report: it throws, as Result<T>'s error() does through its
+    // variant, rather than read an empty optional.
+    const std::string& error() const
+    {
+        if (!m_error)
+            throw std::logic_error("the error of a success was asked for");
+        return *m_error;
+    }
+    Error take_error() &&
+    {
+        if (!m_error)
+            throw std::logic_error("the error of a success was asked for");
+        return Error{std::move(*m_error)};
+    }
 
 private:
     std::optional<std::string> m_error;
@@ -75,13 +89,28 @@ private:
 
 using Status = Result<void>;
 
+namespace detail {
+// What ADDON_TRY yields once its result is known to be a success.
+template <class T>
+T tried_value(Result<T>&& result)
+{
+    return std::move(result).value();
+}
+inline void tried_value(Status&&) {}
+} // namespace detail
+
 } // namespace platform
 
-// Evaluates a Result-returning expression and returns its error from the
-// enclosing function (whose own result type may differ) when it failed.
+// Evaluates a Result-returning expression: when it failed, returns its error
+// from the enclosing function (whose own result type may differ); otherwise
+// it yields the value, `auto text = ADDON_TRY(read(path));`, or nothing for a
+// Status. A statement expression, which g++, clang and em++ all take; the
+// __extension__ keeps -Wpedantic quiet about it here alone. A coroutine
+// cannot use it: it would need co_return.
 #define ADDON_TRY(expression)                                                                                          \
-    do {                                                                                                               \
+    __extension__({                                                                                                    \
         auto addon_try_result_ = (expression);                                                                         \
         if (!addon_try_result_.ok())                                                                                   \
             return std::move(addon_try_result_).take_error();                                                          \
-    } while (false)
+        ::platform::detail::tried_value(std::move(addon_try_result_));                                                 \
+    })

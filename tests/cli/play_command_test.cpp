@@ -3,12 +3,16 @@
 // the tour that the bare command runs headless.
 #include "cli/app_runner.h"
 #include "cli/player.h"
+#include "support/app_process.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -133,6 +137,32 @@ TEST(PlayCommand, SettingsAndArgumentErrorsStopWithStatusTwo)
         EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << "one line\n" << run.out;
         EXPECT_NE(run.out.find(message), std::string::npos) << run.out;
     }
+}
+
+// A script of 4 GiB (a sparse file, no disk) read under an address space of
+// 256 MiB runs the program out of memory: nothing below the command catches
+// that, and it is the program's own fault, not a usage error.
+TEST(PlayCommand, AnExceptionNothingCaughtIsAnInternalErrorOnOneLine)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer reserves terabytes of address space up front";
+#endif
+    test::TempDir dir;
+    const std::string script = dir / "huge.play";
+    {
+        std::ofstream{script};
+    }
+    std::filesystem::resize_file(script, std::uintmax_t{4} << 30);
+    test::AppProcess app({"play", script}, dir / "out.txt", std::nullopt, {}, [] {
+        const rlimit limit{rlim_t{256} << 20, rlim_t{256} << 20};
+        ::setrlimit(RLIMIT_AS, &limit);
+    });
+    ASSERT_TRUE(app.started());
+    ASSERT_TRUE(app.wait(std::chrono::seconds(60))) << "still reading after a minute";
+    const std::string out = test::read_file(dir / "out.txt");
+    EXPECT_EQ(app.status(), 4) << out;
+    EXPECT_EQ(out.rfind("addon-app: internal error: ", 0), 0u) << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << "one line\n" << out;
 }
 
 TEST(PlayCommand, AScreenshotIsAPngWithTheFrontAndAScriptErrorWithout)

@@ -53,7 +53,7 @@ TEST_F(Painting, ASceneAtRestIsDrawnOnceHoweverManyFramesPass)
 struct Change {
     const char* what;
     std::function<void(TestHost&, front::Renderer&)> make;
-    front::FrameExtras extras;
+    front::DisplayExtras extras;
     front::Painted expected;
 };
 

@@ -464,10 +464,9 @@ TEST(Screenshot, WritesAPngOfTheRequestedSize)
     };
     for (const auto& c : {Case{std::nullopt, 1080, 1920}, Case{front::ScreenshotSize{540, 960}, 540, 960}}) {
         const std::string path = t.data_dir() + "/shot.png";
-        std::string error;
-        const bool saved = c.size ? front::save_screenshot_at(t.host(), path, error, *c.size)
-                                  : front::save_screenshot(t.host(), path, error);
-        ASSERT_TRUE(saved) << error;
+        const auto saved = c.size ? front::save_screenshot_at(t.host(), path, *c.size)
+                                  : front::save_screenshot(t.host(), path);
+        ASSERT_TRUE(saved) << saved.error();
         std::ifstream in(path, std::ios::binary);
         std::string head(24, '\0');
         in.read(head.data(), 24);
@@ -503,8 +502,8 @@ TEST(Screenshot, ThePngHoldsExactlyThePixelsDrawn)
         ASSERT_TRUE(r.ok()) << r.error();
         r.draw(t.host());
         const std::string path = t.data_dir() + "/shot.png";
-        std::string error;
-        ASSERT_TRUE(r.save_png(path, error)) << error;
+        const auto saved = r.save_png(path);
+        ASSERT_TRUE(saved) << saved.error();
 
         int width = 0, height = 0, channels = 0;
         std::unique_ptr<stbi_uc, decltype(&stbi_image_free)> decoded(
@@ -544,9 +543,9 @@ TEST(Screenshot, ReportsAFileThatCannotBeWritten)
 {
     TestHost t;
     ASSERT_TRUE(t.load(R"({"name": "main", "rect": [0, 0, 1080, 1920]})"));
-    std::string error;
-    EXPECT_FALSE(front::save_screenshot(t.host(), t.data_dir() + "/no/such/folder/shot.png", error));
-    EXPECT_NE(error.find("shot.png"), std::string::npos) << error;
+    const auto saved = front::save_screenshot(t.host(), t.data_dir() + "/no/such/folder/shot.png");
+    ASSERT_FALSE(saved);
+    EXPECT_NE(saved.error().find("shot.png"), std::string::npos) << saved.error();
 }
 
 } // namespace

@@ -101,10 +101,7 @@ platform::Result<PageSettings> read_page_settings()
         argv.push_back(arg.data());
     host::Environment env;
     env.lang = take_js_text(addon_browser_language());
-    auto line = host::parse_settings(argv, host::DefaultDirs{}, env);
-    if (!line)
-        return std::move(line).take_error();
-    page.settings = std::move(line->settings);
+    page.settings = ADDON_TRY(host::parse_settings(argv, host::DefaultDirs{}, env)).settings;
     return page;
 }
 
@@ -252,11 +249,8 @@ private:
     {
         auto options = host::HostOptions::window();
         options.time = m_page.time;
-        auto made = host::Host::create(m_page.settings, *cli::app_type_registry(), options);
-        if (!made)
-            return std::move(made).take_error();
         Session session;
-        session.host = std::move(made).value();
+        session.host = ADDON_TRY(host::Host::create(m_page.settings, *cli::app_type_registry(), options));
         session.input = std::make_unique<PointerInput>(*session.host);
         auto& host = *session.host;
         host.use_share(std::make_unique<host::web::BrowserShare>(host.notices()));

@@ -130,7 +130,7 @@ public:
     void hierarchy_changed(Node& node, bool shown);
 
     // Runs fn, turning an error that leaves it into one error line:
-    // "<what> on <where>: <error>".
+    // "<what> failed at <where>: <error>".
     void contain(std::string_view what, std::string_view where, const std::function<void()>& fn);
     // The same for a component moment; the line is only built when needed,
     // as this runs for every shown component every frame.

@@ -21,7 +21,7 @@ platform::Input& HostPlatform::input()
 
 void HostPlatform::quit()
 {
-    m_s.events.record("quit");
+    m_services.events.record("quit");
     if (m_link)
         m_link->request_quit();
 }

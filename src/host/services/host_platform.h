@@ -28,22 +28,22 @@ struct HostServices {
 
 class HostPlatform final : public platform::Services {
 public:
-    explicit HostPlatform(HostServices services, RuntimeLink* link = nullptr) : m_s(services), m_link(link) {}
+    explicit HostPlatform(HostServices services, RuntimeLink* link = nullptr) : m_services(services), m_link(link) {}
     void set_link(RuntimeLink* link) { m_link = link; }
     // The data store and the gallery the composition root chose.
     void set_files(platform::Files& files) { m_files = &files; }
     void set_gallery(platform::Gallery& gallery) { m_gallery = &gallery; }
 
-    platform::AppInfo& app() override { return m_s.app; }
+    platform::AppInfo& app() override { return m_services.app; }
     platform::Files& files() override { return *m_files; }
-    platform::Fetcher& fetcher() override { return m_s.fetch; }
+    platform::Fetcher& fetcher() override { return m_services.fetch; }
     platform::Gallery& gallery() override { return *m_gallery; }
-    platform::JavaBridge& java() override { return m_s.java; }
-    platform::AdNetwork& ads() override { return m_s.ads; }
+    platform::JavaBridge& java() override { return m_services.java; }
+    platform::AdNetwork& ads() override { return m_services.ads; }
     // Nothing down when no runtime is linked.
     platform::Input& input() override;
 
-    void open_url(std::string_view url) override { m_s.opener.open_url(url); }
+    void open_url(std::string_view url) override { m_services.opener.open_url(url); }
     // Records quit; the runtime stops after this frame.
     void quit() override;
     // The runtime loads it at the end of this frame (scene-loaded N is
@@ -52,9 +52,9 @@ public:
     std::optional<platform::Color> parse_html_color(std::string_view text) override;
 
 private:
-    HostServices m_s;
-    platform::Files* m_files = &m_s.files;
-    platform::Gallery* m_gallery = &m_s.gallery;
+    HostServices m_services;
+    platform::Files* m_files = &m_services.files;
+    platform::Gallery* m_gallery = &m_services.gallery;
     RuntimeLink* m_link;
 };
 

@@ -239,11 +239,10 @@ platform::Status apply(const FlagInfo& flag, const std::string& value, Settings&
         return {};
     }
     case Flag::platform: {
-        bool ok = false;
-        auto kind = platform::platform_from_name(value, &ok);
-        if (!ok)
+        auto kind = platform::platform_from_name(value);
+        if (!kind)
             return bad("not a platform (android, windows-editor, linux, ios)");
-        s.platform = kind;
+        s.platform = *kind;
         return {};
     }
     case Flag::package:
