@@ -9,6 +9,7 @@
 #include "platform/ui.h"
 
 #include <string>
+#include <utility>
 
 class StarMarks : public platform::Component {
 protected:

@@ -4,7 +4,8 @@
 // loop calls deliver(), so routines observe completion at a frame boundary.
 // A body over the download limit fails its fetch and is never held; a web
 // fetch that stalls or runs past its time limit fails and is let go.
-// The browser build has its own implementation (web/browser_fetch.cpp).
+// The browser build has its own implementation (web/browser_fetch.cpp); the
+// two share their request table and reading side (fetch_requests.h).
 #pragma once
 
 #include "host/common/frame_source.h"
