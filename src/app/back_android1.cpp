@@ -1,6 +1,7 @@
 #include "app/back_android1.h"
 
 #include "app/controller.h"
+#include "app/screens.h"
 #include "platform/services.h"
 
 bool back_key_pressed()
@@ -23,8 +24,7 @@ void backAndroid1::NotAd(const platform::Ref<platform::UiNode>& scene)
     // The user has moved on: a paid switch still waiting for its
     // interstitial must not pull them back later.
     Tarnowick::Ads::Controller::note_switch();
-    for (auto* screen : {&s1, &s2, &s3, &s4, &s5, &s6, &s7, &s8, &s9, &s10})
-        (*screen)->set_shown(false);
+    hide_screens(s1, s2, s3, s4, s5, s6, s7, s8, s9, s10);
     scene->set_shown(true);
 }
 

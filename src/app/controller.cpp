@@ -1,6 +1,7 @@
 #include "app/controller.h"
 
 #include "ads/is_controller.h"
+#include "app/screens.h"
 #include "catalog/display_language.h"
 #include "install/progress_steps.h"
 #include "platform/log.h"
@@ -79,11 +80,7 @@ void Controller::start2scene()
 
 // --- screen switches
 
-void Controller::hide_all_screens()
-{
-    for (auto* screen : {&s1, &s2, &s3, &s4, &s5, &s6, &s7, &s8, &s9, &s10})
-        (*screen)->set_shown(false);
-}
+void Controller::hide_all_screens() { hide_screens(s1, s2, s3, s4, s5, s6, s7, s8, s9, s10); }
 
 void Controller::Back(const platform::Ref<platform::UiNode>& scene)
 {
@@ -130,8 +127,7 @@ void Controller::LoadingFile()
         Back(s10);
     } else {
         note_switch();
-        for (auto* screen : {&s1, &s2, &s3, &s4, &s5, &s6, &s7})
-            (*screen)->set_shown(false);
+        hide_screens(s1, s2, s3, s4, s5, s6, s7);
         s8->set_shown(true);
         s9->set_shown(false);
         s10->set_shown(false);

@@ -3,17 +3,12 @@
 // the next visit.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/ref.h"
-#include "platform/registry.h"
-#include "platform/ui.h"
+#include "catalog/about_paragraph.h"
 
 namespace Tarnowick::Ads {
 
-class SetAbout1 : public platform::Component {
+class SetAbout1 : public AboutParagraph {
 public:
-    platform::Ref<platform::UiLabel> AboutMode;
-
     static platform::TypeInfo type_info();
 
 protected:

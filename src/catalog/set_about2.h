@@ -2,17 +2,12 @@
 // when the component first runs; later picks do not reach it.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/ref.h"
-#include "platform/registry.h"
-#include "platform/ui.h"
+#include "catalog/about_paragraph.h"
 
 namespace Tarnowick::Ads {
 
-class SetAbout2 : public platform::Component {
+class SetAbout2 : public AboutParagraph {
 public:
-    platform::Ref<platform::UiLabel> AboutMode;
-
     static platform::TypeInfo type_info();
 
 protected:

@@ -4,7 +4,6 @@
 #include "cli/folder_check.h"
 #include "cli/node_dump.h"
 #include "platform/console_text.h"
-#include "platform/overloaded.h"
 
 #include <chrono>
 #include <cmath>
@@ -181,136 +180,163 @@ void ScriptPlayer::finish_command(const Script& script, const ScriptCommand& com
     }
 }
 
-PlayResult ScriptPlayer::start(const Script& script, const ScriptCommand& command)
-{
-    auto& runtime = m_host.runtime();
-    const std::string where = script.file + ":" + std::to_string(command.line) + ": ";
-    auto script_error = [&](const std::string& why) { return PlayResult{PlayStatus::script_error, where + why}; };
-    auto failed = [&](const std::string& why) {
-        return PlayResult{PlayStatus::expectation_failed, where + command.source + ": " + why};
-    };
-    auto expect_shown = [&](const std::string& path, bool want) {
-        auto node = runtime.find_node(path);
+// The one overload per command that start() visits: each acts on the app or
+// checks it, and says how the command went.
+struct ScriptPlayer::CommandStart {
+    ScriptPlayer& player;
+    const ScriptCommand& command;
+    // "FILE:LINE: ", the start of every line about the command.
+    std::string where;
+
+    host::Runtime& runtime() const { return player.m_host.runtime(); }
+    PlayResult script_error(const std::string& why) const { return {PlayStatus::script_error, where + why}; }
+    PlayResult failed(const std::string& why) const
+    {
+        return {PlayStatus::expectation_failed, where + command.source + ": " + why};
+    }
+
+    PlayResult operator()(const cmd::Wait& c) const
+    {
+        // Once the app has quit, time stands still: there is nothing left to run.
+        player.m_advance.active = true;
+        player.m_advance.until_us = runtime().now_us() +
+                                    static_cast<std::int64_t>(std::llround(c.seconds * 1'000'000.0));
+        return passed();
+    }
+    PlayResult operator()(const cmd::Frames& c) const
+    {
+        player.m_advance.active = true;
+        player.m_advance.frames_left = c.count;
+        return passed();
+    }
+    PlayResult operator()(const cmd::Click& c) const
+    {
+        if (auto tapped = player.m_pointer.tap_button(c.path); !tapped)
+            return script_error("click " + c.path + ": " + tapped.error());
+        return passed();
+    }
+    PlayResult operator()(const cmd::Back&) const
+    {
+        player.m_host.press_back();
+        return passed();
+    }
+    PlayResult operator()(const cmd::Tap&) const
+    {
+        runtime().press_pointer();
+        return passed();
+    }
+    PlayResult operator()(const cmd::TapAt& c) const
+    {
+        player.m_pointer.tap(c.x, c.y);
+        return passed();
+    }
+    PlayResult operator()(const cmd::Drag& c) const
+    {
+        if (auto dragged = runtime().drag(c.path, 0, c.dy); !dragged)
+            return script_error("drag " + c.path + ": " + dragged.error());
+        return passed();
+    }
+    PlayResult operator()(const cmd::Language& c) const
+    {
+        player.m_host.app().set_language(platform::language_from_code(c.code));
+        return passed();
+    }
+    PlayResult operator()(const cmd::Ad& c) const
+    {
+        auto& ads = player.m_host.ads();
+        const bool acted = c.action == AdAction::close    ? ads.close()
+                           : c.action == AdAction::finish ? ads.finish()
+                                                          : ads.fail();
+        if (!acted)
+            return script_error(command.source + ": no full-screen ad is showing");
+        return passed();
+    }
+    PlayResult operator()(const cmd::Pause&) const
+    {
+        runtime().set_paused(true);
+        return passed();
+    }
+    PlayResult operator()(const cmd::Resume&) const
+    {
+        runtime().set_paused(false);
+        return passed();
+    }
+    PlayResult operator()(const cmd::Screenshot& c) const
+    {
+        if (auto saved = save_screenshot(player.m_host, c.file); !saved)
+            return script_error(saved.error());
+        player.m_out << "screenshot " << platform::escape_control(c.file) << std::endl;
+        return passed();
+    }
+    PlayResult operator()(const cmd::ExpectShown& c) const { return expect_shown(c.path, true); }
+    PlayResult operator()(const cmd::ExpectHidden& c) const { return expect_shown(c.path, false); }
+    PlayResult operator()(const cmd::ExpectText& c) const
+    {
+        auto node = runtime().find_node(c.path);
+        if (!node)
+            return failed("there is no node at " + c.path);
+        auto* label = node->part<host::LabelPart>();
+        if (!label)
+            return failed(c.path + " has no label");
+        if (label->text() != c.text)
+            return failed("the text is " + quoted(label->text()));
+        return passed();
+    }
+    PlayResult operator()(const cmd::ExpectScene& c) const
+    {
+        if (runtime().scene_index() != c.index)
+            return failed("the scene is " + std::to_string(runtime().scene_index()));
+        return passed();
+    }
+    PlayResult operator()(const cmd::ExpectFile& c) const
+    {
+        const auto& settings = player.m_host.settings();
+        auto file = std::filesystem::path(c.root == FileRoot::data ? settings.data_dir : settings.gallery_dir) / c.name;
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(file, ec))
+            return failed("there is no file " + file.string());
+        return passed();
+    }
+    PlayResult operator()(const cmd::ExpectLog& c) const
+    {
+        if (!player.m_host.log().contains(c.text))
+            return failed("no log line has exactly this text");
+        return passed();
+    }
+    PlayResult operator()(const cmd::ExpectHost& c) const
+    {
+        auto& events = player.m_host.events();
+        if (c.value ? events.has(c.event, *c.value) : events.has(c.event))
+            return passed();
+        auto values = events.values(c.event);
+        std::string seen;
+        for (const auto& v : values)
+            seen += (seen.empty() ? "" : ", ") + quoted(v);
+        return failed(values.empty() ? "no " + c.event + " event was recorded"
+                                     : "the " + c.event + " events were " + seen);
+    }
+    PlayResult operator()(const cmd::Dump&) const
+    {
+        player.dump();
+        return passed();
+    }
+
+private:
+    PlayResult expect_shown(const std::string& path, bool want) const
+    {
+        auto node = runtime().find_node(path);
         if (!node)
             return failed("there is no node at " + path);
         if (node->shown_in_hierarchy() != want)
             return failed(path + (want ? " is hidden" : " is shown"));
         return passed();
-    };
+    }
+};
 
-    auto result = std::visit(
-        platform::Overloaded{
-            [&](const cmd::Wait& c) {
-                // Once the app has quit, time stands still: there is nothing left to run.
-                m_advance.active = true;
-                m_advance.until_us = runtime.now_us() +
-                                     static_cast<std::int64_t>(std::llround(c.seconds * 1'000'000.0));
-                return passed();
-            },
-            [&](const cmd::Frames& c) {
-                m_advance.active = true;
-                m_advance.frames_left = c.count;
-                return passed();
-            },
-            [&](const cmd::Click& c) {
-                if (auto tapped = m_pointer.tap_button(c.path); !tapped)
-                    return script_error("click " + c.path + ": " + tapped.error());
-                return passed();
-            },
-            [&](const cmd::Back&) {
-                m_host.press_back();
-                return passed();
-            },
-            [&](const cmd::Tap&) {
-                runtime.press_pointer();
-                return passed();
-            },
-            [&](const cmd::TapAt& c) {
-                m_pointer.tap(c.x, c.y);
-                return passed();
-            },
-            [&](const cmd::Drag& c) {
-                if (auto dragged = runtime.drag(c.path, 0, c.dy); !dragged)
-                    return script_error("drag " + c.path + ": " + dragged.error());
-                return passed();
-            },
-            [&](const cmd::Language& c) {
-                m_host.app().set_language(platform::language_from_code(c.code));
-                return passed();
-            },
-            [&](const cmd::Ad& c) {
-                auto& ads = m_host.ads();
-                const bool acted = c.action == AdAction::close    ? ads.close()
-                                   : c.action == AdAction::finish ? ads.finish()
-                                                                  : ads.fail();
-                if (!acted)
-                    return script_error(command.source + ": no full-screen ad is showing");
-                return passed();
-            },
-            [&](const cmd::Pause&) {
-                runtime.set_paused(true);
-                return passed();
-            },
-            [&](const cmd::Resume&) {
-                runtime.set_paused(false);
-                return passed();
-            },
-            [&](const cmd::Screenshot& c) {
-                if (auto saved = save_screenshot(m_host, c.file); !saved)
-                    return script_error(saved.error());
-                m_out << "screenshot " << platform::escape_control(c.file) << std::endl;
-                return passed();
-            },
-            [&](const cmd::ExpectShown& c) { return expect_shown(c.path, true); },
-            [&](const cmd::ExpectHidden& c) { return expect_shown(c.path, false); },
-            [&](const cmd::ExpectText& c) {
-                auto node = runtime.find_node(c.path);
-                if (!node)
-                    return failed("there is no node at " + c.path);
-                auto* label = node->part<host::LabelPart>();
-                if (!label)
-                    return failed(c.path + " has no label");
-                if (label->text() != c.text)
-                    return failed("the text is " + quoted(label->text()));
-                return passed();
-            },
-            [&](const cmd::ExpectScene& c) {
-                if (runtime.scene_index() != c.index)
-                    return failed("the scene is " + std::to_string(runtime.scene_index()));
-                return passed();
-            },
-            [&](const cmd::ExpectFile& c) {
-                const auto& settings = m_host.settings();
-                auto file = std::filesystem::path(c.root == FileRoot::data ? settings.data_dir : settings.gallery_dir) /
-                            c.name;
-                std::error_code ec;
-                if (!std::filesystem::is_regular_file(file, ec))
-                    return failed("there is no file " + file.string());
-                return passed();
-            },
-            [&](const cmd::ExpectLog& c) {
-                if (!m_host.log().contains(c.text))
-                    return failed("no log line has exactly this text");
-                return passed();
-            },
-            [&](const cmd::ExpectHost& c) {
-                auto& events = m_host.events();
-                if (c.value ? events.has(c.event, *c.value) : events.has(c.event))
-                    return passed();
-                auto values = events.values(c.event);
-                std::string seen;
-                for (const auto& v : values)
-                    seen += (seen.empty() ? "" : ", ") + quoted(v);
-                return failed(values.empty() ? "no " + c.event + " event was recorded"
-                                             : "the " + c.event + " events were " + seen);
-            },
-            [&](const cmd::Dump&) {
-                dump();
-                return passed();
-            },
-        },
-        command.what);
-    return result;
+PlayResult ScriptPlayer::start(const Script& script, const ScriptCommand& command)
+{
+    const CommandStart start_one{*this, command, script.file + ":" + std::to_string(command.line) + ": "};
+    return std::visit(start_one, command.what);
 }
 
 namespace {

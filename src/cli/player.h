@@ -76,6 +76,8 @@ private:
 
     // Starts a command; a wait or frames command leaves its frames in m_advance.
     PlayResult start(const Script& script, const ScriptCommand& command);
+    // What start() does for each kind of command (player.cpp).
+    struct CommandStart;
     // Whether m_advance has frames left to run.
     bool advancing() const;
     // One frame of m_advance; false when a fetch must finish first.

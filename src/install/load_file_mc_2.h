@@ -1,31 +1,15 @@
-// LoadFileMC_2: the install button of an add-on screen. Its first press runs
-// the progress bar and then shows the install word; once a run has
-// completed, a press loads the add-on's scene instead.
+// LoadFileMC_2: the install button of the add-on screen whose scene is 16
+// (see load_file_mc_scene.h).
 #pragma once
 
-#include "platform/component.h"
-#include "platform/ref.h"
-#include "platform/registry.h"
-#include "platform/step_routine.h"
-#include "platform/ui.h"
+#include "install/load_file_mc_scene.h"
 
-class LoadFileMC_2 : public platform::Component {
+class LoadFileMC_2 : public LoadFileMCScene<LoadFileMC_2, 16> {
 public:
-    platform::Ref<platform::UiImage> loadingImage;
-    platform::Ref<platform::UiLabel> loadingText;
-    platform::Ref<platform::UiLabel> btnText;
+    static constexpr const char* type_name = "LoadFileMC_2";
 
     // Process-wide: tests keep every static of this class through AppStatics
     // (tests/support/app_statics.h), which lists them all.
     // Set when a run of this class completes; kept for the life of the process.
-    static bool A;
-    // Scene loaded by a press after a completed run.
-    static constexpr int scene_index = 16;
-
-    void LoadingFile();
-
-    static platform::TypeInfo type_info();
-
-private:
-    platform::StepRoutine load();
+    static inline bool A = false;
 };

@@ -251,84 +251,19 @@ public:
     {
         FieldInfo f;
         f.name = std::move(name);
-        if constexpr (detail::RefTraits<M>::value) {
-            using T = typename detail::RefTraits<M>::type;
-            f.kind = FieldKind::reference;
-            f.target = detail::target_name<T>();
-            f.bind = [member](Component& c, const std::vector<SceneTarget>& targets) -> Status {
-                if (targets.size() != 1)
-                    return error("expects one reference");
-                auto p = ADDON_TRY(detail::narrow<T>(targets.front()));
-                (static_cast<C&>(c).*member).bind(p, targets.front().path);
-                return {};
-            };
-            f.paths = [member](const Component& c) {
-                const auto& r = static_cast<const C&>(c).*member;
-                return r.path().empty() ? std::vector<std::string>{} : std::vector<std::string>{r.path()};
-            };
-            f.label = [member, n = f.name](Component& c, const std::string& type_name) {
-                (static_cast<C&>(c).*member).set_label(type_name + "." + n);
-            };
-        } else if constexpr (detail::RefListTraits<M>::value) {
-            using T = typename detail::RefListTraits<M>::type;
-            f.kind = FieldKind::reference_list;
-            f.target = detail::target_name<T>();
-            f.bind = [member, n = f.name](Component& c, const std::vector<SceneTarget>& targets) -> Status {
-                RefList<T> list;
-                for (const auto& target : targets) {
-                    auto p = ADDON_TRY(detail::narrow<T>(target));
-                    Ref<T> r;
-                    r.bind(p, target.path);
-                    r.set_label(c.type_name() + "." + n + "[" + std::to_string(list.size()) + "]");
-                    list.push_back(std::move(r));
-                }
-                static_cast<C&>(c).*member = std::move(list);
-                return {};
-            };
-            f.paths = [member](const Component& c) {
-                std::vector<std::string> out;
-                for (const auto& r : static_cast<const C&>(c).*member)
-                    out.push_back(r.path());
-                return out;
-            };
-            f.label = [member, n = f.name](Component& c, const std::string& type_name) {
-                auto& list = static_cast<C&>(c).*member;
-                for (std::size_t i = 0; i < list.size(); ++i)
-                    list[i].set_label(type_name + "." + n + "[" + std::to_string(i) + "]");
-            };
-        } else if constexpr (std::is_same_v<M, bool>) {
-            f.kind = FieldKind::boolean;
-            f.set = [member](Component& c, const FieldValue& v) -> Status {
-                if (!std::holds_alternative<bool>(v))
-                    return error("expects true or false");
-                static_cast<C&>(c).*member = std::get<bool>(v);
-                return {};
-            };
-        } else if constexpr (std::is_integral_v<M>) {
-            f.kind = FieldKind::integer;
-            f.set = [member](Component& c, const FieldValue& v) -> Status {
-                if (!std::holds_alternative<std::int64_t>(v) && !std::holds_alternative<std::uint64_t>(v))
-                    return error("expects a whole number");
-                static_cast<C&>(c).*member = ADDON_TRY(detail::whole_number_for<M>(v));
-                return {};
-            };
-        } else if constexpr (std::is_floating_point_v<M>) {
-            f.kind = FieldKind::number;
-            f.set = [member](Component& c, const FieldValue& v) -> Status {
-                if (std::holds_alternative<bool>(v) || std::holds_alternative<std::string>(v))
-                    return error("expects a number");
-                static_cast<C&>(c).*member = ADDON_TRY(detail::number_for<M>(v));
-                return {};
-            };
-        } else {
+        if constexpr (detail::RefTraits<M>::value)
+            reference_field<typename detail::RefTraits<M>::type>(f, member);
+        else if constexpr (detail::RefListTraits<M>::value)
+            reference_list_field<typename detail::RefListTraits<M>::type>(f, member);
+        else if constexpr (std::is_same_v<M, bool>)
+            boolean_field(f, member);
+        else if constexpr (std::is_integral_v<M>)
+            integer_field(f, member);
+        else if constexpr (std::is_floating_point_v<M>)
+            number_field(f, member);
+        else {
             static_assert(std::is_same_v<M, std::string>, "a field is a reference, a list of them, or a plain value");
-            f.kind = FieldKind::text;
-            f.set = [member](Component& c, const FieldValue& v) -> Status {
-                if (!std::holds_alternative<std::string>(v))
-                    return error("expects a text");
-                static_cast<C&>(c).*member = std::get<std::string>(v);
-                return {};
-            };
+            text_field(f, member);
         }
         m_info.fields.push_back(std::move(f));
         return *this;
@@ -375,6 +310,105 @@ public:
     TypeInfo build() { return std::move(m_info); }
 
 private:
+    // One filler per kind of field: each sets the kind and how the scene's
+    // value reaches the member.
+    template <class T>
+    static void reference_field(FieldInfo& f, Ref<T> C::*member)
+    {
+        f.kind = FieldKind::reference;
+        f.target = detail::target_name<T>();
+        f.bind = [member](Component& c, const std::vector<SceneTarget>& targets) -> Status {
+            if (targets.size() != 1)
+                return error("expects one reference");
+            auto p = ADDON_TRY(detail::narrow<T>(targets.front()));
+            (static_cast<C&>(c).*member).bind(p, targets.front().path);
+            return {};
+        };
+        f.paths = [member](const Component& c) {
+            const auto& r = static_cast<const C&>(c).*member;
+            return r.path().empty() ? std::vector<std::string>{} : std::vector<std::string>{r.path()};
+        };
+        f.label = [member, n = f.name](Component& c, const std::string& type_name) {
+            (static_cast<C&>(c).*member).set_label(type_name + "." + n);
+        };
+    }
+
+    template <class T>
+    static void reference_list_field(FieldInfo& f, RefList<T> C::*member)
+    {
+        f.kind = FieldKind::reference_list;
+        f.target = detail::target_name<T>();
+        f.bind = [member, n = f.name](Component& c, const std::vector<SceneTarget>& targets) -> Status {
+            RefList<T> list;
+            for (const auto& target : targets) {
+                auto p = ADDON_TRY(detail::narrow<T>(target));
+                Ref<T> r;
+                r.bind(p, target.path);
+                r.set_label(c.type_name() + "." + n + "[" + std::to_string(list.size()) + "]");
+                list.push_back(std::move(r));
+            }
+            static_cast<C&>(c).*member = std::move(list);
+            return {};
+        };
+        f.paths = [member](const Component& c) {
+            std::vector<std::string> out;
+            for (const auto& r : static_cast<const C&>(c).*member)
+                out.push_back(r.path());
+            return out;
+        };
+        f.label = [member, n = f.name](Component& c, const std::string& type_name) {
+            auto& list = static_cast<C&>(c).*member;
+            for (std::size_t i = 0; i < list.size(); ++i)
+                list[i].set_label(type_name + "." + n + "[" + std::to_string(i) + "]");
+        };
+    }
+
+    static void boolean_field(FieldInfo& f, bool C::*member)
+    {
+        f.kind = FieldKind::boolean;
+        f.set = [member](Component& c, const FieldValue& v) -> Status {
+            if (!std::holds_alternative<bool>(v))
+                return error("expects true or false");
+            static_cast<C&>(c).*member = std::get<bool>(v);
+            return {};
+        };
+    }
+
+    template <class M>
+    static void integer_field(FieldInfo& f, M C::*member)
+    {
+        f.kind = FieldKind::integer;
+        f.set = [member](Component& c, const FieldValue& v) -> Status {
+            if (!std::holds_alternative<std::int64_t>(v) && !std::holds_alternative<std::uint64_t>(v))
+                return error("expects a whole number");
+            static_cast<C&>(c).*member = ADDON_TRY(detail::whole_number_for<M>(v));
+            return {};
+        };
+    }
+
+    template <class M>
+    static void number_field(FieldInfo& f, M C::*member)
+    {
+        f.kind = FieldKind::number;
+        f.set = [member](Component& c, const FieldValue& v) -> Status {
+            if (std::holds_alternative<bool>(v) || std::holds_alternative<std::string>(v))
+                return error("expects a number");
+            static_cast<C&>(c).*member = ADDON_TRY(detail::number_for<M>(v));
+            return {};
+        };
+    }
+
+    static void text_field(FieldInfo& f, std::string C::*member)
+    {
+        f.kind = FieldKind::text;
+        f.set = [member](Component& c, const FieldValue& v) -> Status {
+            if (!std::holds_alternative<std::string>(v))
+                return error("expects a text");
+            static_cast<C&>(c).*member = std::get<std::string>(v);
+            return {};
+        };
+    }
+
     TypeInfo m_info;
 };
 

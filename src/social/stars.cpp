@@ -1,32 +1,14 @@
 #include "social/stars.h"
 
-namespace {
-
-void set_shown(const platform::Ref<platform::UiButton>& button, bool shown) { button->node().set_shown(shown); }
-
-} // namespace
-
 void Stars::on_first_run()
 {
-    set_shown(close, false);
-    set_shown(market, false);
+    close->node().set_shown(false);
+    market->node().set_shown(false);
     for (auto* mark : {&button11, &button22, &button33, &button44, &button55})
-        set_shown(*mark, false);
+        (*mark)->node().set_shown(false);
 }
 
-void Stars::rate(int stars)
-{
-    const platform::Ref<platform::UiButton>* marks[] = {&button11, &button22, &button33, &button44, &button55};
-    for (int i = 0; i < stars; ++i)
-        set_shown(*marks[i], true);
-    if (stars <= 3) {
-        set_shown(market, false);
-        set_shown(close, true);
-    } else {
-        set_shown(close, false);
-        set_shown(market, true);
-    }
-}
+void Stars::rate(int stars) { show_rating(stars, OtherMarks::kept); }
 
 void Stars::Close1() { rate(1); }
 void Stars::Close2() { rate(2); }
@@ -36,19 +18,7 @@ void Stars::Market2() { rate(5); }
 
 platform::TypeInfo Stars::type_info()
 {
-    return platform::TypeBuilder<Stars>("Stars")
-        .field("button1", &Stars::button1)
-        .field("button2", &Stars::button2)
-        .field("button3", &Stars::button3)
-        .field("button4", &Stars::button4)
-        .field("button5", &Stars::button5)
-        .field("button11", &Stars::button11)
-        .field("button22", &Stars::button22)
-        .field("button33", &Stars::button33)
-        .field("button44", &Stars::button44)
-        .field("button55", &Stars::button55)
-        .field("close", &Stars::close)
-        .field("market", &Stars::market)
+    return with_fields<Stars>("Stars")
         .operation("Close1", &Stars::Close1)
         .operation("Close2", &Stars::Close2)
         .operation("Close3", &Stars::Close3)

@@ -3,12 +3,9 @@
 // close button for one to three stars, the store button for four or five.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/ref.h"
-#include "platform/registry.h"
-#include "platform/ui.h"
+#include "social/star_marks.h"
 
-class Stars : public platform::Component {
+class Stars : public StarMarks {
 public:
     void Close1();
     void Close2();
@@ -24,11 +21,4 @@ protected:
 
 private:
     void rate(int stars);
-
-    // The five star buttons themselves; nothing here reads them.
-    platform::Ref<platform::UiButton> button1, button2, button3, button4, button5;
-    // The marks of stars one to five.
-    platform::Ref<platform::UiButton> button11, button22, button33, button44, button55;
-    platform::Ref<platform::UiButton> close;
-    platform::Ref<platform::UiButton> market;
 };

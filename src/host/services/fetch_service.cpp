@@ -2,6 +2,7 @@
 
 #include "host/services/curl_library.h"
 #include "host/services/fetch_address.h"
+#include "host/services/fetch_requests.h"
 
 #include "platform/result.h"
 
@@ -137,8 +138,7 @@ private:
 // fields and then sets `finished` under the core's mutex; the main thread
 // reads them only after deliver() saw `finished` (same mutex), so there is
 // no race on them.
-struct FetchState {
-    std::string address;
+struct FetchState : FetchOutcome {
     Source source = Source::unsupported;
     std::chrono::milliseconds connect_timeout{30'000};
     std::uint64_t max_download = FetchOptions::default_max_download;
@@ -146,31 +146,23 @@ struct FetchState {
     std::chrono::milliseconds time_limit = FetchOptions::default_time_limit;
     std::atomic<bool> abandoned{false};
 
-    // Guarded by FetchCore::mutex.
+    // Guarded by FetchCore::mutex, as `finished` is.
     bool queued = false;
-    bool finished = false;
-    // Main thread only: set by deliver().
-    bool visible = false;
 
     // Worker only: how much of a mapped asset file is read in.
     std::size_t read_in = 0;
 
-    bool connection_error = false;
-    bool http_error = false;
-    std::string error_text;
     MappedBody body;
 };
 
-struct FetchCore {
+// Its table is guarded by the mutex.
+struct FetchCore : FetchTable<std::shared_ptr<FetchState>> {
     mutable std::mutex mutex;
     std::condition_variable wake;
     mutable std::condition_variable idle;
     std::deque<std::shared_ptr<FetchState>> queue;
-    // Started and not yet delivered.
-    std::vector<std::shared_ptr<FetchState>> pending;
     std::size_t running = 0;
     bool stopping = false;
-    FetchCounters counters;
 };
 
 } // namespace detail
@@ -182,12 +174,6 @@ using detail::FetchState;
 using detail::Source;
 
 std::once_flag g_curl_once;
-
-void fail_connection(FetchState& s, const std::string& cause)
-{
-    s.connection_error = true;
-    s.error_text = "Cannot fetch " + s.address + ": " + cause;
-}
 
 std::string cannot_hold(std::string_view size, const std::string& cause)
 {
@@ -512,8 +498,7 @@ void read_web(FetchState& s)
     // Anything but a final 200, after the redirects followed, is no download.
     if (status != 200) {
         s.body.reset();
-        s.http_error = true;
-        s.error_text = "Cannot fetch " + s.address + ": HTTP status " + std::to_string(status);
+        fail_http(s, status);
     }
 }
 
@@ -582,32 +567,21 @@ void worker_loop(std::shared_ptr<FetchCore> core)
     }
 }
 
-class FetchRequestImpl final : public platform::FetchRequest {
+class FetchRequestImpl final : public detail::FetchRequestBase<FetchCore, std::shared_ptr<FetchState>> {
 public:
-    FetchRequestImpl(std::shared_ptr<FetchCore> core, std::shared_ptr<FetchState> state)
-        : m_core(std::move(core)), m_state(std::move(state))
-    {
-    }
+    using FetchRequestBase::FetchRequestBase;
 
     ~FetchRequestImpl() override
     {
         m_state->abandoned.store(true);
         std::lock_guard lock(m_core->mutex);
-        auto& pending = m_core->pending;
-        if (auto it = std::find(pending.begin(), pending.end(), m_state); it != pending.end()) {
-            pending.erase(it);
-            ++m_core->counters.abandoned;
-        }
         if (m_state->queued) {
             std::erase(m_core->queue, m_state);
             m_state->queued = false;
         }
-        ++m_core->counters.released;
-        --m_core->counters.live;
+        m_core->note_released(m_state);
         m_core->idle.notify_all();
     }
-
-    const std::string& address() const override { return m_state->address; }
 
     void start() override
     {
@@ -615,8 +589,7 @@ public:
             return;
         m_started = true;
         std::lock_guard lock(m_core->mutex);
-        ++m_core->counters.started;
-        m_core->pending.push_back(m_state);
+        m_core->note_started(m_state);
         if (m_core->stopping)
             return; // never completes: the service is gone
         m_state->queued = true;
@@ -624,23 +597,10 @@ public:
         m_core->wake.notify_one();
     }
 
-    bool is_done() const override { return m_state->visible; }
-    bool connection_error() const override { return m_state->visible && m_state->connection_error; }
-    bool http_error() const override { return m_state->visible && m_state->http_error; }
-    const std::string& error_text() const override
-    {
-        static const std::string empty;
-        return m_state->visible ? m_state->error_text : empty;
-    }
     std::span<const std::byte> body() const override
     {
         return m_state->visible ? m_state->body.bytes() : std::span<const std::byte>{};
     }
-
-private:
-    std::shared_ptr<FetchCore> m_core;
-    std::shared_ptr<FetchState> m_state;
-    bool m_started = false;
 };
 
 } // namespace
@@ -685,8 +645,7 @@ platform::FetchHandle FetchService::create_get(std::string address)
     state->time_limit = m_options.time_limit;
     {
         std::lock_guard lock(m_core->mutex);
-        ++m_core->counters.created;
-        ++m_core->counters.live;
+        m_core->note_created();
     }
     return platform::FetchHandle(std::make_unique<FetchRequestImpl>(m_core, std::move(state)));
 }
@@ -694,16 +653,7 @@ platform::FetchHandle FetchService::create_get(std::string address)
 void FetchService::deliver(std::int64_t)
 {
     std::lock_guard lock(m_core->mutex);
-    auto& pending = m_core->pending;
-    for (auto it = pending.begin(); it != pending.end();) {
-        if ((*it)->finished) {
-            (*it)->visible = true;
-            ++m_core->counters.delivered;
-            it = pending.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    m_core->deliver();
 }
 
 FetchCounters FetchService::counters() const
@@ -723,13 +673,5 @@ bool FetchService::wait_idle(std::chrono::milliseconds timeout) const
     std::unique_lock lock(m_core->mutex);
     return m_core->idle.wait_for(lock, timeout, [&] { return m_core->queue.empty() && m_core->running == 0; });
 }
-
-void FetchService::set_asset_folder(std::string folder) { m_options.asset_folder = std::move(folder); }
-
-void FetchService::set_max_download(std::uint64_t bytes) { m_options.max_download = bytes; }
-
-void FetchService::set_stall_limit(std::chrono::seconds limit) { m_options.stall_limit = limit; }
-
-void FetchService::set_time_limit(std::chrono::milliseconds limit) { m_options.time_limit = limit; }
 
 } // namespace host

@@ -4,7 +4,8 @@
 // loop calls deliver(), so routines observe completion at a frame boundary.
 // A body over the download limit fails its fetch and is never held; a web
 // fetch that stalls or runs past its time limit fails and is let go.
-// The browser build has its own implementation (web/browser_fetch.cpp).
+// The browser build has its own implementation (web/browser_fetch.cpp); the
+// two share their request table and reading side (fetch_requests.h).
 #pragma once
 
 #include "host/common/frame_source.h"
@@ -82,12 +83,13 @@ public:
     bool wait_idle(std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
 
     // Addresses under this folder are read as files (main thread, between fetches).
-    void set_asset_folder(std::string folder);
+    void set_asset_folder(std::string folder) { m_options.asset_folder = std::move(folder); }
     // Fetches created from now on take bodies of at most this many bytes.
-    void set_max_download(std::uint64_t bytes);
-    // Web fetches created from now on stall out and time out so.
-    void set_stall_limit(std::chrono::seconds limit);
-    void set_time_limit(std::chrono::milliseconds limit);
+    void set_max_download(std::uint64_t bytes) { m_options.max_download = bytes; }
+    // Web fetches created from now on stall out and time out so (the
+    // browser has no low-speed limit: it keeps that for the options alone).
+    void set_stall_limit(std::chrono::seconds limit) { m_options.stall_limit = limit; }
+    void set_time_limit(std::chrono::milliseconds limit) { m_options.time_limit = limit; }
     const FetchOptions& options() const { return m_options; }
 
 private:

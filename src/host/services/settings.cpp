@@ -212,39 +212,108 @@ std::string_view shown_default(const FlagInfo& flag)
     return !flag.default_value.empty() ? std::string_view(flag.default_value) : flag.default_note;
 }
 
+// One flag's value on its way into the settings.
+struct FlagValue {
+    const FlagInfo& flag;
+    const std::string& value;
+
+    // "--FLAG VALUE: why".
+    platform::Status bad(std::string_view why) const
+    {
+        return platform::error("--" + std::string(flag.name) + " " + value + ": " + std::string(why));
+    }
+};
+
+platform::Status set_path(const FlagValue& v, std::string& field)
+{
+    if (v.value.empty())
+        return v.bad("a path is needed");
+    field = v.value;
+    return {};
+}
+
+platform::Status set_language(const FlagValue& v, Settings& s)
+{
+    // A locale text is fine too ("pt_BR.UTF-8"); "unknown" asks for none.
+    std::string code = v.value == "unknown" ? v.value : language_of_locale(v.value);
+    auto language = platform::language_from_code(code);
+    if (language == platform::SystemLanguage::unknown && code != "unknown")
+        return v.bad("not a known language code (en ru es pt ar de fr uk it pl tr zh ja ko, or unknown)");
+    s.language = language;
+    return {};
+}
+
+platform::Status set_platform(const FlagValue& v, Settings& s)
+{
+    auto kind = platform::platform_from_name(v.value);
+    if (!kind)
+        return v.bad("not a platform (android, windows-editor, linux, ios)");
+    s.platform = *kind;
+    return {};
+}
+
+platform::Status set_opener(const FlagValue& v, Settings& s)
+{
+    if (v.value == "record")
+        s.opener = OpenerMode::record;
+    else if (v.value == "system")
+        s.opener = OpenerMode::system;
+    else
+        return v.bad("record or system");
+    return {};
+}
+
+platform::Status set_frame_step(const FlagValue& v, Settings& s)
+{
+    auto step = FrameStep::parse(v.value);
+    if (!step)
+        return v.bad("not a frame step from 1 us to " + std::to_string(FrameStep::max_seconds) +
+                     " s (a fraction's denominator at most " + std::to_string(FrameStep::max_denominator) +
+                     "), such as 1/60 or 0.02");
+    s.dt = *step;
+    return {};
+}
+
+platform::Status set_max_download(const FlagValue& v, Settings& s)
+{
+    auto bytes = parse_byte_count(v.value);
+    if (!bytes)
+        return v.bad("not a byte count from 1 to " + std::to_string(UINT64_MAX) + ", such as 1048576, 512M or 1G");
+    s.max_download = *bytes;
+    return {};
+}
+
+platform::Status set_fetch_seconds(const FlagValue& v, std::chrono::seconds& field)
+{
+    auto seconds = parse_fetch_seconds(v.value);
+    if (!seconds)
+        return v.bad("not a whole number of seconds from 1 to " + std::to_string(kMostFetchSeconds));
+    field = *seconds;
+    return {};
+}
+
+platform::Status set_first_scene(const FlagValue& v, Settings& s)
+{
+    int index = 0;
+    auto [end, ec] = std::from_chars(v.value.data(), v.value.data() + v.value.size(), index);
+    if (ec != std::errc() || end != v.value.data() + v.value.size() || index < 0)
+        return v.bad("not a scene index from 0 to " + std::to_string(std::numeric_limits<int>::max()));
+    s.first_scene = index;
+    return {};
+}
+
 platform::Status apply(const FlagInfo& flag, const std::string& value, Settings& s)
 {
-    auto bad = [&](std::string_view why) {
-        return platform::error("--" + std::string(flag.name) + " " + value + ": " + std::string(why));
-    };
-    auto path = [&](std::string& field) -> platform::Status {
-        if (value.empty())
-            return bad("a path is needed");
-        field = value;
-        return {};
-    };
+    const FlagValue v{flag, value};
+    auto bad = [&v](std::string_view why) { return v.bad(why); };
     switch (flag.flag) {
-    case Flag::assets: return path(s.assets_dir);
-    case Flag::scenes: return path(s.scenes_dir);
-    case Flag::data: return path(s.data_dir);
-    case Flag::gallery: return path(s.gallery_dir);
-    case Flag::trace: return path(s.trace_file);
-    case Flag::language: {
-        // A locale text is fine too ("pt_BR.UTF-8"); "unknown" asks for none.
-        std::string code = value == "unknown" ? value : language_of_locale(value);
-        auto language = platform::language_from_code(code);
-        if (language == platform::SystemLanguage::unknown && code != "unknown")
-            return bad("not a known language code (en ru es pt ar de fr uk it pl tr zh ja ko, or unknown)");
-        s.language = language;
-        return {};
-    }
-    case Flag::platform: {
-        auto kind = platform::platform_from_name(value);
-        if (!kind)
-            return bad("not a platform (android, windows-editor, linux, ios)");
-        s.platform = *kind;
-        return {};
-    }
+    case Flag::assets: return set_path(v, s.assets_dir);
+    case Flag::scenes: return set_path(v, s.scenes_dir);
+    case Flag::data: return set_path(v, s.data_dir);
+    case Flag::gallery: return set_path(v, s.gallery_dir);
+    case Flag::trace: return set_path(v, s.trace_file);
+    case Flag::language: return set_language(v, s);
+    case Flag::platform: return set_platform(v, s);
     case Flag::package:
         // It names a folder below the data home: only a package identifier
         // can never climb out of it nor name the home itself.
@@ -271,46 +340,12 @@ platform::Status apply(const FlagInfo& flag, const std::string& value, Settings&
             return bad("not an http or https address");
         s.download_url = value;
         return {};
-    case Flag::opener:
-        if (value == "record")
-            s.opener = OpenerMode::record;
-        else if (value == "system")
-            s.opener = OpenerMode::system;
-        else
-            return bad("record or system");
-        return {};
-    case Flag::dt: {
-        auto step = FrameStep::parse(value);
-        if (!step)
-            return bad("not a frame step from 1 us to " + std::to_string(FrameStep::max_seconds) +
-                       " s (a fraction's denominator at most " + std::to_string(FrameStep::max_denominator) +
-                       "), such as 1/60 or 0.02");
-        s.dt = *step;
-        return {};
-    }
-    case Flag::max_download: {
-        auto bytes = parse_byte_count(value);
-        if (!bytes)
-            return bad("not a byte count from 1 to " + std::to_string(UINT64_MAX) + ", such as 1048576, 512M or 1G");
-        s.max_download = *bytes;
-        return {};
-    }
-    case Flag::fetch_stall:
-    case Flag::fetch_timeout: {
-        auto seconds = parse_fetch_seconds(value);
-        if (!seconds)
-            return bad("not a whole number of seconds from 1 to " + std::to_string(kMostFetchSeconds));
-        (flag.flag == Flag::fetch_stall ? s.fetch_stall : s.fetch_timeout) = *seconds;
-        return {};
-    }
-    case Flag::scene: {
-        int index = 0;
-        auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), index);
-        if (ec != std::errc() || end != value.data() + value.size() || index < 0)
-            return bad("not a scene index from 0 to " + std::to_string(std::numeric_limits<int>::max()));
-        s.first_scene = index;
-        return {};
-    }
+    case Flag::opener: return set_opener(v, s);
+    case Flag::dt: return set_frame_step(v, s);
+    case Flag::max_download: return set_max_download(v, s);
+    case Flag::fetch_stall: return set_fetch_seconds(v, s.fetch_stall);
+    case Flag::fetch_timeout: return set_fetch_seconds(v, s.fetch_timeout);
+    case Flag::scene: return set_first_scene(v, s);
     case Flag::help: s.help = true; return {};
     case Flag::version: s.version = true; return {};
     }

@@ -6,6 +6,7 @@
 // in deliver(). The texts are those of the desktop's fetch, so a missing
 // asset logs the same line on both.
 #include "host/services/fetch_address.h"
+#include "host/services/fetch_requests.h"
 #include "host/services/fetch_service.h"
 #include "platform/log.h"
 
@@ -24,8 +25,7 @@ namespace detail {
 
 using Source = FetchSource;
 
-struct FetchState {
-    std::string address;
+struct FetchState : FetchOutcome {
     // What the browser is asked for: the address, or the asset's path
     // relative to the page with each segment percent-encoded.
     std::string url;
@@ -40,20 +40,10 @@ struct FetchState {
     // What the browser's callbacks carry instead of a pointer to this state
     // (see live_fetches).
     std::uint32_t ticket = 0;
-    bool finished = false;
-    // Set by deliver().
-    bool visible = false;
-
-    bool connection_error = false;
-    bool http_error = false;
-    std::string error_text;
 };
 
-struct FetchCore {
-    // Started and not yet delivered.
-    std::vector<FetchState*> pending;
-    FetchCounters counters;
-};
+// Everything runs on the page's one thread: nothing is locked.
+struct FetchCore : FetchTable<FetchState*> {};
 
 } // namespace detail
 
@@ -114,12 +104,6 @@ void close_fetch(FetchState& s)
     s.fetch = nullptr;
 }
 
-void fail_connection(FetchState& s, const std::string& cause)
-{
-    s.connection_error = true;
-    s.error_text = "Cannot fetch " + s.address + ": " + cause;
-}
-
 // The cause a failed asset request is named by: what opening the file would
 // have said on the desktop where there is such a word for it.
 std::string asset_failure(unsigned status)
@@ -134,12 +118,6 @@ std::string asset_failure(unsigned status)
 }
 
 void finish(FetchState& s) { s.finished = true; }
-
-void fail_http(FetchState& s, unsigned status)
-{
-    s.http_error = true;
-    s.error_text = "Cannot fetch " + s.address + ": HTTP status " + std::to_string(status);
-}
 
 void on_success(emscripten_fetch_t* fetch)
 {
@@ -227,34 +205,22 @@ std::string encode_path(std::string_view path)
     return out;
 }
 
-class FetchRequestImpl final : public platform::FetchRequest {
+class FetchRequestImpl final : public detail::FetchRequestBase<FetchCore, std::unique_ptr<FetchState>> {
 public:
-    FetchRequestImpl(std::shared_ptr<FetchCore> core, std::unique_ptr<FetchState> state)
-        : m_core(std::move(core)), m_state(std::move(state))
-    {
-    }
+    using FetchRequestBase::FetchRequestBase;
 
     ~FetchRequestImpl() override
     {
-        auto& pending = m_core->pending;
-        if (auto it = std::find(pending.begin(), pending.end(), m_state.get()); it != pending.end()) {
-            pending.erase(it);
-            ++m_core->counters.abandoned;
-        }
+        m_core->note_released(m_state.get());
         close_fetch(*m_state);
-        ++m_core->counters.released;
-        --m_core->counters.live;
     }
-
-    const std::string& address() const override { return m_state->address; }
 
     void start() override
     {
         if (m_started)
             return;
         m_started = true;
-        ++m_core->counters.started;
-        m_core->pending.push_back(m_state.get());
+        m_core->note_started(m_state.get());
         FetchState& s = *m_state;
         if (s.source == Source::unsupported) {
             fail_connection(s, "not an address in the asset folder nor an http or https address");
@@ -288,14 +254,6 @@ public:
         }
     }
 
-    bool is_done() const override { return m_state->visible; }
-    bool connection_error() const override { return m_state->visible && m_state->connection_error; }
-    bool http_error() const override { return m_state->visible && m_state->http_error; }
-    const std::string& error_text() const override
-    {
-        static const std::string empty;
-        return m_state->visible ? m_state->error_text : empty;
-    }
     // The buffer the browser's response was copied into, of exactly its size.
     std::span<const std::byte> body() const override
     {
@@ -304,11 +262,6 @@ public:
             return {};
         return {reinterpret_cast<const std::byte*>(s.fetch->data), static_cast<std::size_t>(s.fetch->numBytes)};
     }
-
-private:
-    std::shared_ptr<FetchCore> m_core;
-    std::unique_ptr<FetchState> m_state;
-    bool m_started = false;
 };
 
 } // namespace
@@ -332,24 +285,11 @@ platform::FetchHandle FetchService::create_get(std::string address)
     state->address = std::move(address);
     state->max_download = m_options.max_download;
     state->time_limit = m_options.time_limit;
-    ++m_core->counters.created;
-    ++m_core->counters.live;
+    m_core->note_created();
     return platform::FetchHandle(std::make_unique<FetchRequestImpl>(m_core, std::move(state)));
 }
 
-void FetchService::deliver(std::int64_t)
-{
-    auto& pending = m_core->pending;
-    for (auto it = pending.begin(); it != pending.end();) {
-        if ((*it)->finished) {
-            (*it)->visible = true;
-            ++m_core->counters.delivered;
-            it = pending.erase(it);
-        } else {
-            ++it;
-        }
-    }
-}
+void FetchService::deliver(std::int64_t) { m_core->deliver(); }
 
 FetchCounters FetchService::counters() const { return m_core->counters; }
 
@@ -362,14 +302,5 @@ bool FetchService::wait_idle(std::chrono::milliseconds) const
     return std::none_of(m_core->pending.begin(), m_core->pending.end(),
                         [](const FetchState* s) { return !s->finished; });
 }
-
-void FetchService::set_asset_folder(std::string folder) { m_options.asset_folder = std::move(folder); }
-
-void FetchService::set_max_download(std::uint64_t bytes) { m_options.max_download = bytes; }
-
-// The browser has no low-speed limit: kept for the options alone.
-void FetchService::set_stall_limit(std::chrono::seconds limit) { m_options.stall_limit = limit; }
-
-void FetchService::set_time_limit(std::chrono::milliseconds limit) { m_options.time_limit = limit; }
 
 } // namespace host
