@@ -19,8 +19,8 @@ class SaveSkin;
 
 class Controller : public platform::Component {
 public:
-    // Process-wide: tests keep every static of this class through AppStatics
-    // (tests/support/app_statics.h), which lists them all.
+    // Process-wide: app/types.cpp lists every static of this class and
+    // starts them over for a new run.
     // An interstitial has closed since the last screen-change request.
     static bool interIsShow;
     // An add-on installation waits for a rewarded video to close.

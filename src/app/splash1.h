@@ -8,8 +8,8 @@
 
 class Splash1 : public platform::Component {
 public:
-    // Process-wide: tests keep every static of this class through AppStatics
-    // (tests/support/app_statics.h), which lists them all.
+    // Process-wide: app/types.cpp lists every static of this class and
+    // starts them over for a new run.
     // 1 until this splash has moved on once; then 2. Survives scene loads.
     static int SceneNumber1;
 

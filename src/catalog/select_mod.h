@@ -12,8 +12,8 @@ namespace Tarnowick::Ads {
 
 class SelectMod : public platform::Component {
 public:
-    // Process-wide: tests keep every static of this class through AppStatics
-    // (tests/support/app_statics.h), which lists them all.
+    // Process-wide: catalog/types.cpp lists every static of this class and
+    // starts them over for a new run.
     // The selected add-on: 0 at process start, 1 once a SelectMod first runs,
     // then 1 to 4 from the pick buttons (4 selects nothing showable).
     static std::int32_t MOD;

@@ -25,3 +25,18 @@ platform::Status register_catalog_types(platform::TypeRegistry& registry)
     ADDON_TRY(registry.add(SetFromCatalogue::type_info()));
     return {};
 }
+
+namespace {
+
+using platform::StaticField;
+using Tarnowick::Ads::SelectMod;
+
+// Made while the program starts, so it reads the process-start values.
+const platform::Statics kStatics{
+    StaticField::kept<SelectMod::MOD>("SelectMod::MOD"),
+    StaticField::kept<SelectMod::SKIN>("SelectMod::SKIN"),
+};
+
+} // namespace
+
+const platform::Statics& catalog_statics() { return kStatics; }

@@ -57,7 +57,7 @@ platform::JavaRef AndroidContentOpenerWrapper::Context()
     return m_context;
 }
 
-void AndroidContentOpenerWrapper::reset_caches_for_tests()
+void AndroidContentOpenerWrapper::reset_for_new_run()
 {
     // With no platform installed, the handles' bridge is gone with it.
     auto* services = platform::installed_services();

@@ -16,9 +16,10 @@ public:
     // (platform::JavaError) passes to the caller.
     static void OpenContent(const std::string& filePath);
 
-    // Releases the cached handles (through the bridge that issued them, while
-    // it is still the installed one) and empties both caches.
-    static void reset_caches_for_tests();
+    // A new run's start: releases the cached handles (through the bridge
+    // that issued them, while it is still the installed one) and empties
+    // both caches, so that the next host's bridge looks them up afresh.
+    static void reset_for_new_run();
 
 private:
     // The content-opener class, looked up on first use.
@@ -26,8 +27,8 @@ private:
     // The current activity, read on first use from the player class.
     static platform::JavaRef Context();
 
-    // Process-wide: tests keep every static of this class through AppStatics
-    // (tests/support/app_statics.h), which lists them all.
+    // Process-wide: install/types.cpp lists every static of this class and
+    // starts them over for a new run.
     static platform::JavaRef m_ajc;
     static platform::JavaRef m_context;
     // The bridge the cached handles belong to.

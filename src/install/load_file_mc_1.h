@@ -14,8 +14,8 @@ public:
     platform::Ref<platform::UiImage> loadingImage;
     platform::Ref<platform::UiLabel> btnText;
 
-    // Process-wide: tests keep every static of this class through AppStatics
-    // (tests/support/app_statics.h), which lists them all.
+    // Process-wide: install/types.cpp lists every static of this class and
+    // starts them over for a new run.
     // Set when a run of this class completes; kept for the life of the process.
     static bool A;
 

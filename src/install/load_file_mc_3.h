@@ -8,8 +8,8 @@ class LoadFileMC_3 : public LoadFileMCScene<LoadFileMC_3, 21> {
 public:
     static constexpr const char* type_name = "LoadFileMC_3";
 
-    // Process-wide: tests keep every static of this class through AppStatics
-    // (tests/support/app_statics.h), which lists them all.
+    // Process-wide: install/types.cpp lists every static of this class and
+    // starts them over for a new run.
     // Set when a run of this class completes; kept for the life of the process.
     static inline bool A = false;
 };

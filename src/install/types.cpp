@@ -1,5 +1,6 @@
 #include "install/types.h"
 
+#include "install/android_content_opener_wrapper.h"
 #include "install/down.h"
 #include "install/load_file.h"
 #include "install/load_file_mc_1.h"
@@ -17,3 +18,24 @@ platform::Status register_install_types(platform::TypeRegistry& registry)
     ADDON_TRY(registry.add(OpenFileExample::type_info()));
     return {};
 }
+
+namespace {
+
+using platform::StaticField;
+
+void empty_opener_caches(const std::any&) { AndroidContentOpenerWrapper::reset_for_new_run(); }
+
+// Made while the program starts, so it reads the process-start values.
+const platform::Statics kStatics{
+    StaticField::kept<LoadFile::A>("LoadFile::A"),
+    StaticField::kept<LoadFileMC_1::A>("LoadFileMC_1::A"),
+    StaticField::kept<LoadFileMC_2::A>("LoadFileMC_2::A"),
+    StaticField::kept<LoadFileMC_3::A>("LoadFileMC_3::A"),
+    StaticField::emptied("AndroidContentOpenerWrapper::m_ajc", &empty_opener_caches),
+    StaticField::emptied("AndroidContentOpenerWrapper::m_context", &empty_opener_caches),
+    StaticField::emptied("AndroidContentOpenerWrapper::m_bridge", &empty_opener_caches),
+};
+
+} // namespace
+
+const platform::Statics& install_statics() { return kStatics; }

@@ -17,8 +17,8 @@ class Controller;
 
 class SaveSkin : public platform::Component {
 public:
-    // Process-wide: tests keep every static of this class through AppStatics
-    // (tests/support/app_statics.h), which lists them all.
+    // Process-wide: skins/types.cpp lists every static of this class and
+    // starts them over for a new run.
     // A true flag for skin N: save skin N when the next rewarded video closes.
     static bool isSkin1;
     static bool isSkin2;

@@ -4,6 +4,12 @@
 
 #include "platform/registry.h"
 #include "platform/result.h"
+#include "platform/statics.h"
 
 // Fails on the first type whose name is already registered.
 platform::Status register_skins_types(platform::TypeRegistry& registry);
+
+// Every static field of the skins folder's classes: a new run starts them
+// over from their process-start values; a test saves them first and puts
+// them back after.
+const platform::Statics& skins_statics();

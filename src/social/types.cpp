@@ -19,3 +19,11 @@ platform::Status register_social_types(platform::TypeRegistry& registry)
     ADDON_TRY(registry.add(OpenPolicy::type_info()));
     return {};
 }
+
+// The social folder keeps no process-wide value today; a static added to its
+// classes is listed here.
+const platform::Statics& social_statics()
+{
+    static const platform::Statics none{};
+    return none;
+}

@@ -5,8 +5,10 @@
 #   cmake -DSOURCE_DIR=/path/to/src [-DLAYERS=/path/to/layers.txt] -P check_includes.cmake
 #
 # Each violation is one line, FILE:LINE: FOLDER may not include HEADER
-# (allowed: ...). Includes that resolve to no file of the source folder
-# (third-party headers written with quotes) are not ours and are skipped.
+# (allowed: ...). A quoted include is one of ours: one that resolves to no
+# file under the source folder (a test's helper, say, found through a test
+# target's include path) is refused too, as what ships is under the source
+# folder; others' headers are written with angle brackets.
 cmake_minimum_required(VERSION 3.25)
 
 if(NOT DEFINED SOURCE_DIR)
@@ -98,17 +100,24 @@ foreach(source IN LISTS sources)
     set(written "${CMAKE_MATCH_1}")
     # Where the compiler finds it: beside the including file, then from the
     # source folder (the one include path our targets share).
+    set(header "")
     if(EXISTS "${source_folder}/${written}")
       get_filename_component(header "${source_folder}/${written}" ABSOLUTE)
     elseif(EXISTS "${SOURCE_DIR}/${written}")
       get_filename_component(header "${SOURCE_DIR}/${written}" ABSOLUTE)
-    else()
-      continue()
     endif()
-    file(RELATIVE_PATH header "${SOURCE_DIR}" "${header}")
+    if(NOT header STREQUAL "")
+      file(RELATIVE_PATH header "${SOURCE_DIR}" "${header}")
+    endif()
     set(where "${SOURCE_DIR}/${source}:${number}:")
     if(from STREQUAL "")
       message(NOTICE "${where} ${source} is in no layer of ${layers_name}")
+      math(EXPR violations "${violations} + 1")
+      continue()
+    endif()
+    # Beside the file up and out of the source folder, or nowhere in it.
+    if(header STREQUAL "" OR header MATCHES "^\\.\\./")
+      message(NOTICE "${where} ${from} may not include ${written} (it is no file under ${SOURCE_DIR})")
       math(EXPR violations "${violations} + 1")
       continue()
     endif()

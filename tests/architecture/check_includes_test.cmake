@@ -15,16 +15,21 @@ set(failures 0)
 # line holding the characters that CMake lists treat specially. EXPECT is
 # `pass` or a piece of the one violation line the checker must print. The
 # included header is made under src/, or relative to the including file when
-# the case ends with BESIDE, or nowhere when it ends with ABSENT.
+# the case ends with BESIDE, or nowhere when it ends with ABSENT or ANGLED
+# (written in angle brackets, as others' headers are).
 function(check_case name file include expect)
   set(root "${WORK}/${name}/src")
   file(REMOVE_RECURSE "${WORK}/${name}")
   get_filename_component(file_folder "${root}/${file}" DIRECTORY)
-  file(WRITE "${root}/${file}" "// a[0]; \"x\\y\" [ unbalanced\n\n#include \"${include}\"\n")
+  set(written "\"${include}\"")
+  if("${ARGN}" STREQUAL "ANGLED")
+    set(written "<${include}>")
+  endif()
+  file(WRITE "${root}/${file}" "// a[0]; \"x\\y\" [ unbalanced\n\n#include ${written}\n")
   if("${ARGN}" STREQUAL "BESIDE")
     get_filename_component(header "${include}" ABSOLUTE BASE_DIR "${file_folder}")
     file(WRITE "${header}" "#pragma once\n")
-  elseif(NOT "${ARGN}" STREQUAL "ABSENT")
+  elseif(NOT "${ARGN}" MATCHES "^(ABSENT|ANGLED)$")
     file(WRITE "${root}/${include}" "#pragma once\n")
   endif()
 
@@ -34,9 +39,16 @@ function(check_case name file include expect)
   endif()
   execute_process(COMMAND "${CMAKE_COMMAND}" -DSOURCE_DIR=${root} ${table} -P "${checker}"
     RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  expect_outcome(${name} "${expect}" "${result}" "${output}")
+  set(failures ${failures} PARENT_SCOPE)
+endfunction()
+
+# EXPECT is `pass` (exit 0 and no finding printed) or a piece of the one
+# finding the run must print, failing.
+function(expect_outcome name expect result output)
   set(ok TRUE)
   if(expect STREQUAL "pass")
-    if(NOT result EQUAL 0 OR output MATCHES "may not include|in no layer")
+    if(NOT result EQUAL 0 OR output MATCHES "may not include|in no layer|the shipped target")
       set(ok FALSE)
     endif()
   else()
@@ -83,9 +95,75 @@ check_case(cli_past_entry       cli/a.cpp             "social/share.h"          
 check_case(main_picks_verb      main.cpp              "host/host.h"                "/main.cpp:3: main.cpp may not include host/host.h")
 check_case(relative_path        catalog/a.cpp         "../host/host.h"             "catalog may not include ../host/host.h" BESIDE)
 check_case(beside_the_file      catalog/a.cpp         "b.h"                        pass BESIDE)
-check_case(not_ours             catalog/a.cpp         "stb_image.h"                pass ABSENT)
+check_case(not_ours             catalog/a.cpp         "stb_image.h"                pass ANGLED)
+check_case(quoted_not_ours      catalog/a.cpp         "stb_image.h"                "catalog may not include stb_image.h (it is no file under" ABSENT)
+check_case(up_and_out           catalog/a.cpp         "../../tests/support/test_host.h" "catalog may not include ../../tests/support/test_host.h (it is no file under" BESIDE)
 check_case(header_in_no_layer   catalog/a.cpp         "stb_image.h"                "catalog may not include stb_image.h (it is in no layer")
 check_case(file_in_no_layer     tools/a.cpp           "platform/log.h"             "/tools/a.cpp:3: tools/a.cpp is in no layer")
+
+# The real tree, copied with the tests' helpers beside it: it passes as it
+# is, and fails once a logic file includes a test's helper, which a test
+# target's include path would find.
+set(copy "${WORK}/real_tree")
+file(REMOVE_RECURSE "${copy}")
+file(COPY "${CMAKE_CURRENT_LIST_DIR}/../../src" DESTINATION "${copy}")
+file(COPY "${CMAKE_CURRENT_LIST_DIR}/../support" DESTINATION "${copy}/tests")
+execute_process(COMMAND "${CMAKE_COMMAND}" -DSOURCE_DIR=${copy}/src -P "${checker}"
+  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+expect_outcome(real_tree pass "${result}" "${output}")
+set(select_mod "${copy}/src/catalog/select_mod.cpp")
+file(READ "${select_mod}" text)
+string(REPLACE "#include \"catalog/select_mod.h\"\n" "#include \"catalog/select_mod.h\"\n#include \"support/test_host.h\"\n" changed "${text}")
+if(changed STREQUAL text)
+  message(NOTICE "case real_tree_with_test_header: catalog/select_mod.cpp no longer includes catalog/select_mod.h")
+  math(EXPR failures "${failures} + 1")
+endif()
+file(WRITE "${select_mod}" "${changed}")
+execute_process(COMMAND "${CMAKE_COMMAND}" -DSOURCE_DIR=${copy}/src -P "${checker}"
+  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+expect_outcome(real_tree_with_test_header "/catalog/select_mod.cpp:2: catalog may not include support/test_host.h (it is no file under"
+  "${result}" "${output}")
+
+# Shipped targets (check_shipped.cmake): a small project whose program
+# `prog` ships, configured with the targets of TARGETS (CMake text, paths
+# from the project's folder, which holds src/a.cpp and tests/helper.cpp).
+function(check_shipped_case name targets expect)
+  set(project "${WORK}/${name}")
+  file(REMOVE_RECURSE "${project}")
+  file(WRITE "${project}/src/a.cpp" "int main() { return 0; }\n")
+  file(WRITE "${project}/tests/helper.cpp" "int helper() { return 0; }\n")
+  file(WRITE "${project}/CMakeLists.txt"
+    "cmake_minimum_required(VERSION 3.25)\nproject(${name} LANGUAGES CXX)\n"
+    "include(${CMAKE_CURRENT_LIST_DIR}/check_shipped.cmake)\n${targets}\n"
+    "addon_check_shipped(TESTS_DIR \${CMAKE_SOURCE_DIR}/tests TARGETS prog)\n")
+  execute_process(COMMAND "${CMAKE_COMMAND}" -S "${project}" -B "${project}/build"
+    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  expect_outcome(${name} "${expect}" "${result}" "${output}")
+  set(failures ${failures} PARENT_SCOPE)
+endfunction()
+
+check_shipped_case(shipped_from_src [[
+add_library(logic STATIC src/a.cpp)
+add_executable(prog src/a.cpp)
+target_link_libraries(prog PRIVATE logic)
+add_library(helpers STATIC tests/helper.cpp)
+target_include_directories(helpers PUBLIC tests)
+add_executable(prog_tests src/a.cpp)
+target_link_libraries(prog_tests PRIVATE logic helpers)]] pass)
+check_shipped_case(shipped_test_source [[
+add_library(helpers STATIC tests/helper.cpp)
+add_library(logic STATIC src/a.cpp)
+target_link_libraries(logic PUBLIC helpers)
+add_executable(prog src/a.cpp)
+target_link_libraries(prog PRIVATE logic)]] "the shipped target prog builds tests/helper.cpp through helpers")
+check_shipped_case(shipped_test_objects [[
+add_library(objects OBJECT src/a.cpp tests/helper.cpp)
+add_executable(prog $<TARGET_OBJECTS:objects>)]] "the shipped target prog builds tests/helper.cpp through objects")
+check_shipped_case(shipped_test_headers [[
+add_library(logic STATIC src/a.cpp)
+target_include_directories(logic PUBLIC tests)
+add_executable(prog src/a.cpp)
+target_link_libraries(prog PRIVATE logic)]] "the shipped target prog reads headers from tests through logic")
 
 if(failures GREATER 0)
   message(FATAL_ERROR "${failures} case(s) of the include checker failed")

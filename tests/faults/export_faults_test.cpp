@@ -158,7 +158,7 @@ public:
             set_immutable(read_only, false);
         // The opener's cached handles are let go here, so that any handle
         // still live is one the fault left behind.
-        AndroidContentOpenerWrapper::reset_caches_for_tests();
+        AndroidContentOpenerWrapper::reset_for_new_run();
         if (m_host) {
             EXPECT_EQ(m_host->host().java().live_handles(), 0u) << "Java handles left behind";
         }

@@ -42,7 +42,7 @@ protected:
     void TearDown() override
     {
         // The opener keeps its classes for the process: let go of them first.
-        AndroidContentOpenerWrapper::reset_caches_for_tests();
+        AndroidContentOpenerWrapper::reset_for_new_run();
         if (m_host) {
             EXPECT_EQ(m_host->host().java().live_handles(), 0u) << "Java handles left behind";
         }

@@ -85,7 +85,7 @@ TEST_F(ContentOpenerBridge, TwoCallsLookUpTheClassAndTheActivityOnce)
     // Kept: the class and the activity; the player class handle was let go.
     EXPECT_EQ(java().live_handles(), 2u);
 
-    AndroidContentOpenerWrapper::reset_caches_for_tests();
+    AndroidContentOpenerWrapper::reset_for_new_run();
     EXPECT_EQ(java().live_handles(), 0u);
     EXPECT_EQ(java().bad_releases(), 0u);
 }

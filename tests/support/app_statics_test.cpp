@@ -62,8 +62,7 @@ TEST(AppStatics, KnowsEveryStaticOfTheAppsClasses)
             text += " " + n;
         return text;
     };
-    EXPECT_TRUE(unknown.empty()) << "statics missing from the list in tests/support/app_statics.cpp:"
-                                 << joined(unknown);
+    EXPECT_TRUE(unknown.empty()) << "statics missing from their folder's table in its types.cpp:" << joined(unknown);
     EXPECT_TRUE(gone.empty()) << "listed but declared nowhere:" << joined(gone);
 }
 

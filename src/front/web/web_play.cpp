@@ -4,12 +4,17 @@
 // is still under way.
 #include "front/web/web_play.h"
 
+#include "ads/types.h"
+#include "app/types.h"
+#include "catalog/types.h"
 #include "cli/app_types.h"
 #include "cli/exit_status.h"
 #include "cli/player.h"
 #include "cli/script.h"
 #include "host/host.h"
-#include "support/app_statics.h"
+#include "install/types.h"
+#include "skins/types.h"
+#include "social/types.h"
 
 #include <emscripten/emscripten.h>
 
@@ -17,6 +22,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iomanip>
 #include <memory>
 #include <sstream>
@@ -43,6 +49,15 @@ constexpr const char* run_data = "/play/data";
 constexpr const char* run_gallery = "/play/gallery";
 constexpr const char* run_trace = "/play/trace.jsonl";
 constexpr const char* script_name = "script.play";
+
+// The app's process-wide values for one run: what the page's own app left in
+// every folder's statics is saved, and the run starts them over from their
+// process-start values, as a run of the command does in a process of its own.
+std::unique_ptr<platform::KeptStatics> keep_statics()
+{
+    return std::make_unique<platform::KeptStatics>(std::vector<std::reference_wrapper<const platform::Statics>>{
+        app_statics(), catalog_statics(), install_statics(), skins_statics(), ads_statics(), social_statics()});
+}
 
 // The script's first line may add flags ("# args: --scene 2"), as the
 // desktop's script runner takes them: split at blanks, later flags winning.
@@ -175,7 +190,7 @@ private:
     // Before the host and gone after it: the app's statics start from their
     // process-start values, as in a run of the command, and nothing the
     // script's host did reaches the page's own app.
-    std::unique_ptr<AppStatics> m_statics = std::make_unique<AppStatics>();
+    std::unique_ptr<platform::KeptStatics> m_statics = keep_statics();
     std::unique_ptr<host::Host> m_host;
     std::unique_ptr<cli::ScriptPlayer> m_player;
     std::ostringstream m_out;
