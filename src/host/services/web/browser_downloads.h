@@ -4,6 +4,8 @@
 
 #include "platform/result.h"
 
+#include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -12,6 +14,9 @@ namespace host::web {
 // The MIME type a download of this file name is offered with: the packs are
 // zip archives, the skins PNG pictures.
 std::string_view download_type(std::string_view file_name);
+
+// Offers the bytes as a download named `name`.
+void offer_download(std::span<const std::byte> bytes, std::string_view name, std::string_view type);
 
 // Offers the file at `path` (in the page's file system) as a download named
 // `name`; why not when it cannot be read.
