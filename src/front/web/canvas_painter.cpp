@@ -1,5 +1,7 @@
 #include "front/web/canvas_painter.h"
 
+#include "front/web/page_codes.h"
+
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
@@ -20,32 +22,42 @@ EM_JS(void, addon_set_clip, (int on, float x, float y, float w, float h),
 EM_JS(void, addon_box, (float x, float y, float w, float h, int r, int g, int b, int a),
       { Module.addonPage.box(x, y, w, h, r, g, b, a); });
 EM_JS(void, addon_whole_box, (int r, int g, int b, int a), { Module.addonPage.wholeBox(r, g, b, a); });
+// The drawing calls with many values hand page.js one object, by name.
+// clang-format off
 EM_JS(void, addon_picture,
-      (const char* name, float x, float y, float w, float h, int r, int g, int b, int a, int fill, float amount),
-      { Module.addonPage.picture(name, x, y, w, h, r, g, b, a, fill, amount); });
+      (const char* name, float x, float y, float w, float h, int r, int g, int b, int a, int fill, float amount), {
+    Module.addonPage.picture({
+        name: UTF8ToString(name), x: x, y: y, w: w, h: h, r: r, g: g, b: b, a: a, fill: fill, amount: amount});
+});
 EM_JS(void, addon_text,
       (const char* text, float x, float y, float w, float h, int pixels, int wrap, int r, int g, int b, int a,
-       int align, int rtl),
-      { Module.addonPage.text(text, x, y, w, h, pixels, wrap, r, g, b, a, align, rtl); });
+       int align, int rtl), {
+    Module.addonPage.text({
+        text: UTF8ToString(text), x: x, y: y, w: w, h: h, pixels: pixels, wrap: wrap, r: r, g: g, b: b, a: a,
+        align: align, rtl: rtl});
+});
+// clang-format on
 
 int fill_code(host::FillDirection direction)
 {
+    using page_codes::Fill;
     switch (direction) {
-    case host::FillDirection::none: return 0;
-    case host::FillDirection::horizontal: return 1;
-    case host::FillDirection::vertical: return 2;
+    case host::FillDirection::none: return static_cast<int>(Fill::none);
+    case host::FillDirection::horizontal: return static_cast<int>(Fill::from_left);
+    case host::FillDirection::vertical: return static_cast<int>(Fill::from_bottom);
     }
-    return 0;
+    return static_cast<int>(Fill::none);
 }
 
 int align_code(host::Align align)
 {
+    using page_codes::Align;
     switch (align) {
-    case host::Align::left: return 0;
-    case host::Align::center: return 1;
-    case host::Align::right: return 2;
+    case host::Align::left: return static_cast<int>(Align::left);
+    case host::Align::center: return static_cast<int>(Align::centre);
+    case host::Align::right: return static_cast<int>(Align::right);
     }
-    return 1;
+    return static_cast<int>(Align::centre);
 }
 
 class Drawing {

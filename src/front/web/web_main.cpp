@@ -9,6 +9,7 @@
 #include "front/layout.h"
 #include "front/pointer_input.h"
 #include "front/web/canvas_painter.h"
+#include "front/web/page_codes.h"
 #include "front/web/web_play.h"
 #include "host/host.h"
 #include "host/runtime/node.h"
@@ -179,10 +180,10 @@ public:
         const auto view = Viewport::fit(addon_target_width(), addon_target_height());
         const float cx = view.to_canvas_x(x), cy = view.to_canvas_y(y);
         auto& input = *m_session.input;
-        switch (kind) {
-        case 0: input.pointer_down(cx, cy); break;
-        case 1: input.pointer_move(cx, cy); break;
-        case 2: input.pointer_up(cx, cy); break;
+        switch (static_cast<page_codes::Pointer>(kind)) {
+        case page_codes::Pointer::down: input.pointer_down(cx, cy); break;
+        case page_codes::Pointer::move: input.pointer_move(cx, cy); break;
+        case page_codes::Pointer::up: input.pointer_up(cx, cy); break;
         default: input.cancel(); break;
         }
     }
@@ -279,7 +280,7 @@ private:
             // Every write is kept in IndexedDB at once, so a closed tab loses nothing written.
             addon_save_data_folder();
         } else if (e.event == "share") {
-            if (addon_share(e.value.c_str()) == 0) {
+            if (addon_share(e.value.c_str()) == static_cast<int>(page_codes::Share::copied)) {
                 m_notice = copied_notice;
                 m_notice_until = emscripten_get_now() + notice_ms;
             }
