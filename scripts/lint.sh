@@ -19,7 +19,9 @@
 #
 # clang-tidy reads the compile commands of build/default (ADDON_LINT_BUILD
 # names another build folder); fuzz/ sources come from build/fuzz when it has
-# been configured. A unit clang-tidy found clean is not checked again while
+# been configured, the browser build's own sources (src/front/web,
+# src/host/services/web) from build/web when it has been, as Emscripten's
+# compiler sees them. A unit clang-tidy found clean is not checked again while
 # it, every header it includes (as its build's dependency file lists them),
 # its compile command and .clang-tidy stay the same: build/lint-cache keeps
 # those, so a whole-tree check after a small change takes seconds. Installs
@@ -43,6 +45,7 @@ esac
 
 build="${ADDON_LINT_BUILD:-build/default}"
 fuzz_build=build/fuzz
+web_build=build/web
 jobs="$(nproc)"
 
 packages=(clang-format-14 clang-tidy-14)
@@ -190,11 +193,35 @@ if [ "$whole" = 1 ] && [ ! -f "$fuzz_build/compile_commands.json" ]; then
   echo "lint: configuring $fuzz_build for the compile commands of fuzz/"
   cmake --preset fuzz >"$work/fuzz-configure.log" 2>&1 || { cat "$work/fuzz-configure.log"; exit 2; }
 fi
+# And the browser build's own sources, which only its compile commands reach.
+if [ "$whole" = 1 ] && [ ! -f "$web_build/compile_commands.json" ]; then
+  ./scripts/install-packages.sh emscripten nlohmann-json3-dev fonts-dejavu-core
+  echo "lint: configuring $web_build for the compile commands of the browser build's sources"
+  cmake --preset web >"$work/web-configure.log" 2>&1 || { cat "$work/web-configure.log"; exit 2; }
+fi
 fuzz_sources=()
 if [ -f "$fuzz_build/compile_commands.json" ]; then
   mapfile -t fuzz_sources < <(db_sources "$fuzz_build/compile_commands.json")
 fi
 contains() { local x="$1"; shift; local y; for y; do [ "$x" = "$y" ] && return 0; done; return 1; }
+web_sources=()
+web_tidy_args=""
+if [ -f "$web_build/compile_commands.json" ]; then
+  while IFS= read -r f; do
+    if ! contains "$f" "${main_sources[@]}"; then web_sources+=("$f"); fi
+  done < <(db_sources "$web_build/compile_commands.json")
+  # What em++ adds to each command (the target, the sysroot, its defines), for
+  # clang-tidy, which runs clang itself; the -mllvm options are the code
+  # generator's.
+  if [ "${#web_sources[@]}" -gt 0 ]; then
+    skip=0
+    for a in $(em++ --cflags); do
+      if [ "$skip" = 1 ]; then skip=0; continue; fi
+      if [ "$a" = -mllvm ]; then skip=1; continue; fi
+      web_tidy_args+="${web_tidy_args:+ }$a"
+    done
+  fi
+fi
 
 # A changed header is checked through one translation unit that includes it:
 # its own .cpp, else the first the build's dependency files name, else (before
@@ -281,7 +308,7 @@ def key(build, source):
 for line in sys.stdin:
     build, source = line.rstrip("\n").split("\t")
     sys.stdout.write(build + "\0" + source + "\0" + key(build, source) + "\0")
-' "$1" "$(clang-tidy-14 --version)"
+' "$1" "$(clang-tidy-14 --version) $web_tidy_args"
 }
 
 units=()   # "build folder<TAB>source"
@@ -293,9 +320,10 @@ if [ -z "$base" ]; then
   for f in "${fuzz_sources[@]}"; do
     if [[ "$f" == fuzz/* ]]; then units+=("$fuzz_build	$f"); fi
   done
+  for f in "${web_sources[@]}"; do units+=("$web_build	$f"); done
   for f in "${changed[@]}"; do
     case "$f" in
-      *.cpp|*.cc) if ! contains "$f" "${main_sources[@]}" "${fuzz_sources[@]}"; then skipped+=("$f"); fi ;;
+      *.cpp|*.cc) if ! contains "$f" "${main_sources[@]}" "${fuzz_sources[@]}" "${web_sources[@]}"; then skipped+=("$f"); fi ;;
     esac
   done
 else
@@ -304,6 +332,7 @@ else
       *.cpp|*.cc)
         if contains "$f" "${main_sources[@]}"; then units+=("$build	$f")
         elif contains "$f" "${fuzz_sources[@]}"; then units+=("$fuzz_build	$f")
+        elif contains "$f" "${web_sources[@]}"; then units+=("$web_build	$f")
         else skipped+=("$f"); continue
         fi ;;
       *)
@@ -326,11 +355,15 @@ else
   line_filter=""
   if [ "${#filter[@]}" -gt 0 ]; then line_filter="[$(IFS=,; echo "${filter[*]}")]"; fi
   mkdir -p "$cache"
+  export WEB_BUILD="$web_build" WEB_TIDY_ARGS="$web_tidy_args"
   printf '%s\n' "${units[@]}" | sort -u | unit_keys "$line_filter" | xargs -0 -r -P "$jobs" -n 3 sh -c '
     work="$0" cache="$1" line_filter="$2" dir="$3" file="$4" key="$5"
     if [ "$key" != - ] && [ -f "$cache/$key" ]; then touch "$cache/$key"; exit 0; fi
     out="$work/$(printf %s "$file" | tr / %).tidy"
     if [ -n "$line_filter" ]; then set -- --line-filter="$line_filter"; else set --; fi
+    if [ "$dir" = "$WEB_BUILD" ]; then
+      for a in $WEB_TIDY_ARGS; do set -- "$@" --extra-arg-before="$a"; done
+    fi
     if clang-tidy-14 --quiet -p "$dir" --warnings-as-errors="*" "$@" \
       --extra-arg=-Wno-unknown-warning-option --extra-arg=-Wno-error "$file" >"$out" 2>&1; then
       if [ "$key" != - ]; then : >"$cache/$key"; fi

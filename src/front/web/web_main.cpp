@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -103,6 +104,7 @@ platform::Result<PageSettings> read_page_settings()
         args.push_back("--" + key + "=" + value);
     }
     std::vector<char*> argv;
+    argv.reserve(args.size());
     for (auto& arg : args)
         argv.push_back(arg.data());
     host::Environment env;
@@ -361,17 +363,24 @@ int main()
         addon_fail(("The app could not start: " + why).c_str());
         return 1;
     };
-    if (const auto& registry = cli::app_type_registry(); !registry)
-        return fail(registry.error());
-    auto page = read_page_settings();
-    if (!page)
-        return fail(page.error());
-    g_app = std::make_unique<WebApp>(std::move(page).value());
-    if (auto started = g_app->start(); !started) {
+    // As on the desktop, a fault thrown while starting is the one line that
+    // says the app could not start, not an abort of the page.
+    try {
+        if (const auto& registry = cli::app_type_registry(); !registry)
+            return fail(registry.error());
+        auto page = read_page_settings();
+        if (!page)
+            return fail(page.error());
+        g_app = std::make_unique<WebApp>(std::move(page).value());
+        if (auto started = g_app->start(); !started) {
+            g_app.reset();
+            return fail(started.error());
+        }
+        addon_listen();
+        emscripten_request_animation_frame_loop(on_animation_frame, nullptr);
+        return 0;
+    } catch (const std::exception& e) {
         g_app.reset();
-        return fail(started.error());
+        return fail(e.what());
     }
-    addon_listen();
-    emscripten_request_animation_frame_loop(on_animation_frame, nullptr);
-    return 0;
 }

@@ -275,6 +275,9 @@ public:
         // would start later, on freed memory.
         attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY | EMSCRIPTEN_FETCH_REPLACE;
         s.ticket = next_ticket();
+        // The ticket rides in the fetch's user data and is only ever read
+        // back as a number (unfinished_state_of), never followed as a pointer.
+        // NOLINTNEXTLINE(performance-no-int-to-ptr)
         attr.userData = reinterpret_cast<void*>(static_cast<std::uintptr_t>(s.ticket));
         attr.onsuccess = on_success;
         attr.onerror = on_error;
