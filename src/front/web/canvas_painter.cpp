@@ -38,6 +38,32 @@ EM_JS(void, addon_text,
 });
 // clang-format on
 
+// What the picture and text calls pass, by name on this side too: the only
+// positional calls are the two below, each beside its list of names.
+struct PictureCall {
+    const char* name;
+    float x, y, w, h;
+    int r, g, b, a;
+    int fill;
+    float amount;
+};
+void draw_picture(const PictureCall& c)
+{
+    addon_picture(c.name, c.x, c.y, c.w, c.h, c.r, c.g, c.b, c.a, c.fill, c.amount);
+}
+
+struct TextCall {
+    const char* text;
+    float x, y, w, h;
+    int pixels, wrap;
+    int r, g, b, a;
+    int align, rtl;
+};
+void draw_text(const TextCall& c)
+{
+    addon_text(c.text, c.x, c.y, c.w, c.h, c.pixels, c.wrap, c.r, c.g, c.b, c.a, c.align, c.rtl);
+}
+
 int fill_code(host::FillDirection direction)
 {
     using page_codes::Fill;
@@ -97,9 +123,17 @@ public:
     {
         clip(item.clip);
         const auto& r = item.rect;
-        addon_picture(item.picture.c_str(), m_view.to_pixels_x(r.x), m_view.to_pixels_y(r.y), r.w * m_view.scale,
-                      r.h * m_view.scale, item.tint.r, item.tint.g, item.tint.b, item.tint.a,
-                      fill_code(item.fill_direction), item.fill);
+        draw_picture({.name = item.picture.c_str(),
+                      .x = m_view.to_pixels_x(r.x),
+                      .y = m_view.to_pixels_y(r.y),
+                      .w = r.w * m_view.scale,
+                      .h = r.h * m_view.scale,
+                      .r = item.tint.r,
+                      .g = item.tint.g,
+                      .b = item.tint.b,
+                      .a = item.tint.a,
+                      .fill = fill_code(item.fill_direction),
+                      .amount = item.fill});
     }
 
     void operator()(const TextItem& item)
@@ -108,9 +142,19 @@ public:
         const auto& r = item.box;
         const int pixels = std::max(1, static_cast<int>(std::lround(item.size * m_view.scale)));
         const int wrap = std::max(0, static_cast<int>(std::floor(r.w * m_view.scale)));
-        addon_text(item.text.c_str(), m_view.to_pixels_x(r.x), m_view.to_pixels_y(r.y), r.w * m_view.scale,
-                   r.h * m_view.scale, pixels, wrap, item.color.r, item.color.g, item.color.b, item.color.a,
-                   align_code(item.align), item.direction == TextDirection::right_to_left ? 1 : 0);
+        draw_text({.text = item.text.c_str(),
+                   .x = m_view.to_pixels_x(r.x),
+                   .y = m_view.to_pixels_y(r.y),
+                   .w = r.w * m_view.scale,
+                   .h = r.h * m_view.scale,
+                   .pixels = pixels,
+                   .wrap = wrap,
+                   .r = item.color.r,
+                   .g = item.color.g,
+                   .b = item.color.b,
+                   .a = item.color.a,
+                   .align = align_code(item.align),
+                   .rtl = item.direction == TextDirection::right_to_left ? 1 : 0});
     }
 
 private:
