@@ -12,7 +12,8 @@ jobs="$(nproc)"
 ./scripts/setup.sh default
 ctest --preset default -j "$jobs"
 
-# Layout and clang-tidy; it reads build/default's compile commands.
+# Layout, clang-tidy and eslint; it reads build/default's compile commands.
+# Under CI (CI=true) it checks the whole tree, not only what changed.
 if [ "${ADDON_SKIP_LINT:-0}" != 1 ]; then
   ./scripts/lint.sh
 fi

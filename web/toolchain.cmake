@@ -25,3 +25,14 @@ file(MAKE_DIRECTORY ${ADDON_JSON_INCLUDE})
 file(CREATE_LINK ${ADDON_JSON_HEADERS} ${ADDON_JSON_INCLUDE}/nlohmann SYMBOLIC)
 add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
 target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE ${ADDON_JSON_INCLUDE})
+
+# page.js (mendDataStore) and src/host/services/web/browser_fetch.cpp
+# (addon_abort_fetch) mend faults inside this Emscripten's own JavaScript,
+# which they reach by its internal names; another version may have other
+# names or other faults, so it has to be looked at before the build goes on.
+set(ADDON_EMSCRIPTEN_VERSION 3.1.6)
+if(NOT EMSCRIPTEN_VERSION VERSION_EQUAL ADDON_EMSCRIPTEN_VERSION)
+  message(FATAL_ERROR "Emscripten ${EMSCRIPTEN_VERSION} is not ${ADDON_EMSCRIPTEN_VERSION}, the version whose "
+    "internals page.js and browser_fetch.cpp mend: check those mends against this version, then change "
+    "ADDON_EMSCRIPTEN_VERSION in web/toolchain.cmake")
+endif()

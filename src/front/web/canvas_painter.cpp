@@ -1,5 +1,7 @@
 #include "front/web/canvas_painter.h"
 
+#include "front/web/page_codes.h"
+
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
@@ -20,32 +22,68 @@ EM_JS(void, addon_set_clip, (int on, float x, float y, float w, float h),
 EM_JS(void, addon_box, (float x, float y, float w, float h, int r, int g, int b, int a),
       { Module.addonPage.box(x, y, w, h, r, g, b, a); });
 EM_JS(void, addon_whole_box, (int r, int g, int b, int a), { Module.addonPage.wholeBox(r, g, b, a); });
+// The drawing calls with many values hand page.js one object, by name.
+// clang-format off
 EM_JS(void, addon_picture,
-      (const char* name, float x, float y, float w, float h, int r, int g, int b, int a, int fill, float amount),
-      { Module.addonPage.picture(name, x, y, w, h, r, g, b, a, fill, amount); });
+      (const char* name, float x, float y, float w, float h, int r, int g, int b, int a, int fill, float amount), {
+    Module.addonPage.picture({
+        name: UTF8ToString(name), x: x, y: y, w: w, h: h, r: r, g: g, b: b, a: a, fill: fill, amount: amount});
+});
 EM_JS(void, addon_text,
       (const char* text, float x, float y, float w, float h, int pixels, int wrap, int r, int g, int b, int a,
-       int align, int rtl),
-      { Module.addonPage.text(text, x, y, w, h, pixels, wrap, r, g, b, a, align, rtl); });
+       int align, int rtl), {
+    Module.addonPage.text({
+        text: UTF8ToString(text), x: x, y: y, w: w, h: h, pixels: pixels, wrap: wrap, r: r, g: g, b: b, a: a,
+        align: align, rtl: rtl});
+});
+// clang-format on
+
+// What the picture and text calls pass, by name on this side too: the only
+// positional calls are the two below, each beside its list of names.
+struct PictureCall {
+    const char* name;
+    float x, y, w, h;
+    int r, g, b, a;
+    int fill;
+    float amount;
+};
+void draw_picture(const PictureCall& c)
+{
+    addon_picture(c.name, c.x, c.y, c.w, c.h, c.r, c.g, c.b, c.a, c.fill, c.amount);
+}
+
+struct TextCall {
+    const char* text;
+    float x, y, w, h;
+    int pixels, wrap;
+    int r, g, b, a;
+    int align, rtl;
+};
+void draw_text(const TextCall& c)
+{
+    addon_text(c.text, c.x, c.y, c.w, c.h, c.pixels, c.wrap, c.r, c.g, c.b, c.a, c.align, c.rtl);
+}
 
 int fill_code(host::FillDirection direction)
 {
+    using page_codes::Fill;
     switch (direction) {
-    case host::FillDirection::none: return 0;
-    case host::FillDirection::horizontal: return 1;
-    case host::FillDirection::vertical: return 2;
+    case host::FillDirection::none: return static_cast<int>(Fill::none);
+    case host::FillDirection::horizontal: return static_cast<int>(Fill::from_left);
+    case host::FillDirection::vertical: return static_cast<int>(Fill::from_bottom);
     }
-    return 0;
+    return static_cast<int>(Fill::none);
 }
 
 int align_code(host::Align align)
 {
+    using page_codes::Align;
     switch (align) {
-    case host::Align::left: return 0;
-    case host::Align::center: return 1;
-    case host::Align::right: return 2;
+    case host::Align::left: return static_cast<int>(Align::left);
+    case host::Align::center: return static_cast<int>(Align::centre);
+    case host::Align::right: return static_cast<int>(Align::right);
     }
-    return 1;
+    return static_cast<int>(Align::centre);
 }
 
 class Drawing {
@@ -85,9 +123,17 @@ public:
     {
         clip(item.clip);
         const auto& r = item.rect;
-        addon_picture(item.picture.c_str(), m_view.to_pixels_x(r.x), m_view.to_pixels_y(r.y), r.w * m_view.scale,
-                      r.h * m_view.scale, item.tint.r, item.tint.g, item.tint.b, item.tint.a,
-                      fill_code(item.fill_direction), item.fill);
+        draw_picture({.name = item.picture.c_str(),
+                      .x = m_view.to_pixels_x(r.x),
+                      .y = m_view.to_pixels_y(r.y),
+                      .w = r.w * m_view.scale,
+                      .h = r.h * m_view.scale,
+                      .r = item.tint.r,
+                      .g = item.tint.g,
+                      .b = item.tint.b,
+                      .a = item.tint.a,
+                      .fill = fill_code(item.fill_direction),
+                      .amount = item.fill});
     }
 
     void operator()(const TextItem& item)
@@ -96,9 +142,19 @@ public:
         const auto& r = item.box;
         const int pixels = std::max(1, static_cast<int>(std::lround(item.size * m_view.scale)));
         const int wrap = std::max(0, static_cast<int>(std::floor(r.w * m_view.scale)));
-        addon_text(item.text.c_str(), m_view.to_pixels_x(r.x), m_view.to_pixels_y(r.y), r.w * m_view.scale,
-                   r.h * m_view.scale, pixels, wrap, item.color.r, item.color.g, item.color.b, item.color.a,
-                   align_code(item.align), item.direction == TextDirection::right_to_left ? 1 : 0);
+        draw_text({.text = item.text.c_str(),
+                   .x = m_view.to_pixels_x(r.x),
+                   .y = m_view.to_pixels_y(r.y),
+                   .w = r.w * m_view.scale,
+                   .h = r.h * m_view.scale,
+                   .pixels = pixels,
+                   .wrap = wrap,
+                   .r = item.color.r,
+                   .g = item.color.g,
+                   .b = item.color.b,
+                   .a = item.color.a,
+                   .align = align_code(item.align),
+                   .rtl = item.direction == TextDirection::right_to_left ? 1 : 0});
     }
 
 private:

@@ -5,6 +5,8 @@
 // pointer, key, back and visibility changes on. The build's JavaScript
 // optimiser refuses destructuring, so none is used here.
 /* global Module, FS, IDBFS, addRunDependency, removeRunDependency, UTF8ToString, stringToUTF8, lengthBytesUTF8 */
+// pageCodes: the numbers both sides pass each other (src/front/web/page_codes.json).
+/* global pageCodes */
 
 Module.preRun = Module.preRun || [];
 Module.preRun.push(function () {
@@ -257,13 +259,15 @@ Module.addonPage = (function () {
     return made;
   }
 
-  // fill: 0 none, 1 from the left, 2 from the bottom; amount is the share shown.
-  page.picture = function (namePtr, x, y, w, h, r, g, b, a, fill, amount) {
-    const name = UTF8ToString(namePtr);
+  // The picture `name` in the box x, y, w, h, tinted r, g, b with alpha a;
+  // fill (pageCodes.fill) is the way a part of it is shown, amount that share.
+  page.picture = function (call) {
+    const name = call.name, x = call.x, y = call.y, w = call.w, h = call.h;
+    const r = call.r, g = call.g, b = call.b, a = call.a, fill = call.fill, amount = call.amount;
     const entry = picture(name);
     let dx = x, dy = y, dw = w, dh = h;
-    if (fill === 1) dw = w * amount;
-    if (fill === 2) {
+    if (fill === pageCodes.fill.from_left) dw = w * amount;
+    if (fill === pageCodes.fill.from_bottom) {
       dh = h * amount;
       dy = y + h - dh;
     }
@@ -275,8 +279,8 @@ Module.addonPage = (function () {
     const source = tintedPicture(name, entry.image, r, g, b);
     const sw = entry.image.naturalWidth, sh = entry.image.naturalHeight;
     let sx = 0, sy = 0, cw = sw, ch = sh;
-    if (fill === 1) cw = sw * amount;
-    if (fill === 2) {
+    if (fill === pageCodes.fill.from_left) cw = sw * amount;
+    if (fill === pageCodes.fill.from_bottom) {
       ch = sh * amount;
       sy = sh - ch;
     }
@@ -310,9 +314,12 @@ Module.addonPage = (function () {
     return lines;
   }
 
-  // align: 0 left, 1 centre, 2 right; rtl: laid out right to left.
-  page.text = function (textPtr, x, y, w, h, pixels, wrap, r, g, b, a, align, rtl) {
-    const text = UTF8ToString(textPtr);
+  // The text in the box x, y, w, h at `pixels` high, wrapped at `wrap`
+  // pixels, coloured r, g, b, a; align is a pageCodes.align, rtl: laid out
+  // right to left.
+  page.text = function (call) {
+    const text = call.text, x = call.x, y = call.y, w = call.w, h = call.h, pixels = call.pixels, wrap = call.wrap;
+    const r = call.r, g = call.g, b = call.b, a = call.a, align = call.align, rtl = call.rtl;
     ctx.font = pixels + 'px ' + fontFamily;
     ctx.direction = rtl ? 'rtl' : 'ltr';
     ctx.textAlign = 'left';
@@ -325,8 +332,8 @@ Module.addonPage = (function () {
     lines.forEach((line, i) => {
       const width = ctx.measureText(line).width;
       let left = x;
-      if (align === 1) left = x + (w - width) / 2;
-      else if (align === 2) left = x + w - width;
+      if (align === pageCodes.align.centre) left = x + (w - width) / 2;
+      else if (align === pageCodes.align.right) left = x + w - width;
       ctx.fillText(line, Math.round(left), Math.round(top + i * skip + pixels * ascentRatio));
     });
     ctx.direction = 'ltr';
@@ -349,24 +356,24 @@ Module.addonPage = (function () {
       held = event.pointerId;
       canvas.setPointerCapture(event.pointerId);
       const point = canvasPoint(event);
-      Module._addon_pointer(0, point.x, point.y);
+      Module._addon_pointer(pageCodes.pointer.down, point.x, point.y);
       event.preventDefault();
     });
     canvas.addEventListener('pointermove', (event) => {
       if (event.pointerId !== held) return;
       const point = canvasPoint(event);
-      Module._addon_pointer(1, point.x, point.y);
+      Module._addon_pointer(pageCodes.pointer.move, point.x, point.y);
     });
     canvas.addEventListener('pointerup', (event) => {
       if (event.pointerId !== held) return;
       held = null;
       const point = canvasPoint(event);
-      Module._addon_pointer(2, point.x, point.y);
+      Module._addon_pointer(pageCodes.pointer.up, point.x, point.y);
     });
     const cancel = (event) => {
       if (event.pointerId !== held) return;
       held = null;
-      Module._addon_pointer(3, 0, 0);
+      Module._addon_pointer(pageCodes.pointer.cancel, 0, 0);
     };
     canvas.addEventListener('pointercancel', cancel);
     canvas.addEventListener('lostpointercapture', cancel);
@@ -427,8 +434,9 @@ Module.addonPage = (function () {
     return lines.join('\n');
   };
 
-  // 1: the browser's share sheet took it; 0: it went to the clipboard; 2:
-  // neither is there (not a secure context), so nothing may claim it was copied.
+  // pageCodes.share: shared, the browser's share sheet took it; copied, it
+  // went to the clipboard; neither is there (not a secure context), so
+  // nothing may claim it was copied.
   page.share = function (text) {
     // One line for a refusal, however many ways were tried.
     const toClipboard = (refused) => {
@@ -446,11 +454,11 @@ Module.addonPage = (function () {
         // Dismissed by the person: nothing more to do.
         if (!error || error.name !== 'AbortError') toClipboard(String(error));
       });
-      return 1;
+      return pageCodes.share.shared;
     }
-    if (!navigator.clipboard || !navigator.clipboard.writeText) return 2;
+    if (!navigator.clipboard || !navigator.clipboard.writeText) return pageCodes.share.neither;
     toClipboard(null);
-    return 0;
+    return pageCodes.share.copied;
   };
 
   page.fail = function (text) {

@@ -9,6 +9,7 @@
 #include "front/layout.h"
 #include "front/pointer_input.h"
 #include "front/web/canvas_painter.h"
+#include "front/web/page_codes.h"
 #include "front/web/web_play.h"
 #include "host/host.h"
 #include "host/runtime/node.h"
@@ -25,6 +26,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -97,6 +99,7 @@ platform::Result<PageSettings> read_page_settings()
         args.push_back("--" + key + "=" + value);
     }
     std::vector<char*> argv;
+    argv.reserve(args.size());
     for (auto& arg : args)
         argv.push_back(arg.data());
     host::Environment env;
@@ -172,10 +175,10 @@ public:
         const auto view = Viewport::fit(addon_target_width(), addon_target_height());
         const float cx = view.to_canvas_x(x), cy = view.to_canvas_y(y);
         auto& input = *m_session.input;
-        switch (kind) {
-        case 0: input.pointer_down(cx, cy); break;
-        case 1: input.pointer_move(cx, cy); break;
-        case 2: input.pointer_up(cx, cy); break;
+        switch (static_cast<page_codes::Pointer>(kind)) {
+        case page_codes::Pointer::down: input.pointer_down(cx, cy); break;
+        case page_codes::Pointer::move: input.pointer_move(cx, cy); break;
+        case page_codes::Pointer::up: input.pointer_up(cx, cy); break;
         default: input.cancel(); break;
         }
     }
@@ -326,17 +329,24 @@ int main()
         addon_fail(("The app could not start: " + why).c_str());
         return 1;
     };
-    if (const auto& registry = cli::app_type_registry(); !registry)
-        return fail(registry.error());
-    auto page = read_page_settings();
-    if (!page)
-        return fail(page.error());
-    g_app = std::make_unique<WebApp>(std::move(page).value());
-    if (auto started = g_app->start(); !started) {
+    // As on the desktop, a fault thrown while starting is the one line that
+    // says the app could not start, not an abort of the page.
+    try {
+        if (const auto& registry = cli::app_type_registry(); !registry)
+            return fail(registry.error());
+        auto page = read_page_settings();
+        if (!page)
+            return fail(page.error());
+        g_app = std::make_unique<WebApp>(std::move(page).value());
+        if (auto started = g_app->start(); !started) {
+            g_app.reset();
+            return fail(started.error());
+        }
+        addon_listen();
+        emscripten_request_animation_frame_loop(on_animation_frame, nullptr);
+        return 0;
+    } catch (const std::exception& e) {
         g_app.reset();
-        return fail(started.error());
+        return fail(e.what());
     }
-    addon_listen();
-    emscripten_request_animation_frame_loop(on_animation_frame, nullptr);
-    return 0;
 }

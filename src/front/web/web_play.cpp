@@ -98,6 +98,7 @@ public:
 
         auto args = run_args(text);
         std::vector<char*> argv;
+        argv.reserve(args.size());
         for (auto& arg : args)
             argv.push_back(arg.data());
         auto line = host::parse_settings(argv, host::DefaultDirs{}, host::Environment{});

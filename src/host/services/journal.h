@@ -14,6 +14,9 @@ namespace host {
 template <class Entry>
 class Journal {
 public:
+    // constexpr: made at compile time. clang-tidy 14 takes a class template's
+    // constexpr member for a dynamically initialised one.
+    // NOLINTNEXTLINE(bugprone-dynamic-static-initializers)
     static constexpr std::size_t unbounded = std::numeric_limits<std::size_t>::max();
 
     // At most this many entries are kept from now on (the oldest go first);

@@ -56,7 +56,12 @@ using detail::Source;
 // emscripten_fetch_close() frees a fetch still in flight without stopping
 // its request, whose handlers would then write into the freed memory when it
 // ends. The request is aborted first: that ends it at once (its ready state
-// becomes done), and closing it afterwards is safe.
+// becomes done), and closing it afterwards is safe. Fetch.xhrs is the fetch
+// library's own table, as Emscripten 3.1.6 has it (web/toolchain.cmake
+// refuses another version too).
+#if __EMSCRIPTEN_major__ != 3 || __EMSCRIPTEN_minor__ != 1 || __EMSCRIPTEN_tiny__ != 6
+#error "addon_abort_fetch reaches into Emscripten 3.1.6's fetch library: check it against this version"
+#endif
 // clang-format off
 EM_JS(void, addon_abort_fetch, (unsigned id), {
     if (typeof Fetch !== 'undefined' && Fetch.xhrs && Fetch.xhrs[id - 1])
@@ -236,6 +241,9 @@ public:
         // would start later, on freed memory.
         attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY | EMSCRIPTEN_FETCH_REPLACE;
         s.ticket = next_ticket();
+        // The ticket rides in the fetch's user data and is only ever read
+        // back as a number (unfinished_state_of), never followed as a pointer.
+        // NOLINTNEXTLINE(performance-no-int-to-ptr)
         attr.userData = reinterpret_cast<void*>(static_cast<std::uintptr_t>(s.ticket));
         attr.onsuccess = on_success;
         attr.onerror = on_error;
