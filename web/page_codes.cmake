@@ -1,6 +1,6 @@
 # The codes the program and page.js pass each other come from one table,
-# src/front/web/page_codes.json: this makes of it a C++ header (an enum class
-# a group, in front::web::page_codes) and a JavaScript table (pageCodes, a
+# src/host/services/web/page_codes.json: this makes of it a C++ header (an enum class
+# a group, in host::web::page_codes) and a JavaScript table (pageCodes, a
 # frozen object a group) that goes before page.js, so both sides read the
 # same numbers by name.
 #
@@ -10,8 +10,8 @@
 file(READ ${ADDON_PAGE_CODES_JSON} table)
 string(JSON groups LENGTH "${table}")
 math(EXPR last_group "${groups} - 1")
-set(header "// Made by web/page_codes.cmake from src/front/web/page_codes.json: edit that.\n#pragma once\n\nnamespace front::web::page_codes {\n")
-set(script "// Made by web/page_codes.cmake from src/front/web/page_codes.json: edit that.\n/* exported pageCodes */\nconst pageCodes = Object.freeze({\n")
+set(header "// Made by web/page_codes.cmake from src/host/services/web/page_codes.json: edit that.\n#pragma once\n\nnamespace host::web::page_codes {\n")
+set(script "// Made by web/page_codes.cmake from src/host/services/web/page_codes.json: edit that.\n/* exported pageCodes */\nconst pageCodes = Object.freeze({\n")
 foreach(g RANGE ${last_group})
   string(JSON group MEMBER "${table}" ${g})
   string(JSON type TYPE "${table}" ${group})
@@ -40,7 +40,7 @@ foreach(g RANGE ${last_group})
   string(APPEND header " };\n")
   string(APPEND script " }),\n")
 endforeach()
-string(APPEND header "} // namespace front::web::page_codes\n")
+string(APPEND header "} // namespace host::web::page_codes\n")
 string(APPEND script "});\n")
 # Written only when they change, so that nothing is built again for nothing.
 file(CONFIGURE OUTPUT ${ADDON_PAGE_CODES_H} CONTENT "${header}" @ONLY)

@@ -96,6 +96,10 @@ check_case(main_picks_verb      main.cpp              "host/host.h"             
 check_case(relative_path        catalog/a.cpp         "../host/host.h"             "catalog may not include ../host/host.h" BESIDE)
 check_case(beside_the_file      catalog/a.cpp         "b.h"                        pass BESIDE)
 check_case(not_ours             catalog/a.cpp         "stb_image.h"                pass ANGLED)
+# A header the build makes (listed as generated in the table) is placed by
+# its path, though no such file is under src/.
+check_case(generated_header     front/web/a.cpp       "host/services/web/page_codes.h" pass ABSENT)
+check_case(generated_kept_out   catalog/a.cpp         "host/services/web/page_codes.h" "catalog may not include host/services/web/page_codes.h (allowed:" ABSENT)
 check_case(quoted_not_ours      catalog/a.cpp         "stb_image.h"                "catalog may not include stb_image.h (it is no file under" ABSENT)
 check_case(up_and_out           catalog/a.cpp         "../../tests/support/test_host.h" "catalog may not include ../../tests/support/test_host.h (it is no file under" BESIDE)
 check_case(header_in_no_layer   catalog/a.cpp         "stb_image.h"                "catalog may not include stb_image.h (it is in no layer")

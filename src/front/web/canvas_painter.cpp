@@ -1,6 +1,6 @@
 #include "front/web/canvas_painter.h"
 
-#include "front/web/page_codes.h"
+#include "host/services/web/page_codes.h"
 
 #include <emscripten/emscripten.h>
 
@@ -10,6 +10,8 @@
 
 namespace front::web {
 namespace {
+
+namespace page_codes = host::web::page_codes;
 
 // Each is a thin call into page.js, which keeps the canvas and the pictures.
 EM_JS(int, addon_canvas_width, (), { return Module.addonPage.width(); });

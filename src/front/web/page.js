@@ -5,7 +5,7 @@
 // pointer, key, back and visibility changes on. The build's JavaScript
 // optimiser refuses destructuring, so none is used here.
 /* global Module, FS, IDBFS, addRunDependency, removeRunDependency, UTF8ToString, stringToUTF8, lengthBytesUTF8 */
-// pageCodes: the numbers both sides pass each other (src/front/web/page_codes.json).
+// pageCodes: the numbers both sides pass each other (src/host/services/web/page_codes.json).
 /* global pageCodes */
 
 Module.preRun = Module.preRun || [];

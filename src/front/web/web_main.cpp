@@ -9,7 +9,7 @@
 #include "front/layout.h"
 #include "front/pointer_input.h"
 #include "front/web/canvas_painter.h"
-#include "front/web/page_codes.h"
+#include "host/services/web/page_codes.h"
 #include "front/web/web_play.h"
 #include "host/host.h"
 #include "host/runtime/node.h"
@@ -36,6 +36,8 @@
 
 namespace front::web {
 namespace {
+
+namespace page_codes = host::web::page_codes;
 
 // Where the page keeps its folders in the program's file system: scenes as
 // page.js fetched them and the private data on IndexedDB. The gallery is the
