@@ -9,13 +9,13 @@
 #include "front/layout.h"
 #include "front/pointer_input.h"
 #include "front/web/canvas_painter.h"
-#include "host/services/web/page_codes.h"
 #include "front/web/web_play.h"
 #include "host/host.h"
 #include "host/runtime/node.h"
 #include "host/services/web/browser_data_store.h"
 #include "host/services/web/browser_gallery.h"
 #include "host/services/web/browser_share.h"
+#include "host/services/web/page_codes.h"
 #include "platform/log.h"
 
 #include <emscripten/emscripten.h>
