@@ -100,7 +100,9 @@ public:
     bool http_error() const override { return m_state->visible && m_state->http_error; }
     const std::string& error_text() const override
     {
-        static const std::string empty;
+        // A local static is made on first use, once, whatever the thread;
+        // an empty string allocates nothing.
+        static const std::string empty; // NOLINT(bugprone-dynamic-static-initializers)
         return m_state->visible ? m_state->error_text : empty;
     }
 

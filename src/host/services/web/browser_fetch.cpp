@@ -159,7 +159,7 @@ void on_error(emscripten_fetch_t* fetch)
     else if (status >= 300 && status != 0xFFFF) {
         // An answer the browser did not follow (a 3xx without a Location,
         // a 304) is no download either.
-        fail_http(s, status);
+        fail_http(s, static_cast<long>(status));
     } else {
         // The browser does not say why (no network, a refused connection or
         // a refusal by the other origin look the same to the page).
