@@ -11,14 +11,14 @@ using Tarnowick::Ads::Controller;
 
 // Made while the program starts, so it reads the process-start values.
 const platform::Statics kStatics{
-    StaticField::kept<Controller::interIsShow>("Controller::interIsShow"),
-    StaticField::kept<Controller::isDown>("Controller::isDown"),
-    StaticField::kept<Controller::LoadA>("Controller::LoadA"),
+    ADDON_KEPT_STATIC(Controller::interIsShow),
+    ADDON_KEPT_STATIC(Controller::isDown),
+    ADDON_KEPT_STATIC(Controller::LoadA),
     // Only ever grows, and a waiting switch compares its own number with it:
     // an older value put back could make a stale switch current again.
     StaticField::left_alone("Controller::m_switch_generation"),
-    StaticField::kept<Splash::SceneNumber>("Splash::SceneNumber"),
-    StaticField::kept<Splash1::SceneNumber1>("Splash1::SceneNumber1"),
+    ADDON_KEPT_STATIC(Splash::SceneNumber),
+    ADDON_KEPT_STATIC(Splash1::SceneNumber1),
 };
 
 } // namespace

@@ -28,13 +28,12 @@ platform::Status register_catalog_types(platform::TypeRegistry& registry)
 
 namespace {
 
-using platform::StaticField;
 using Tarnowick::Ads::SelectMod;
 
 // Made while the program starts, so it reads the process-start values.
 const platform::Statics kStatics{
-    StaticField::kept<SelectMod::MOD>("SelectMod::MOD"),
-    StaticField::kept<SelectMod::SKIN>("SelectMod::SKIN"),
+    ADDON_KEPT_STATIC(SelectMod::MOD),
+    ADDON_KEPT_STATIC(SelectMod::SKIN),
 };
 
 } // namespace

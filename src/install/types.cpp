@@ -27,10 +27,10 @@ void empty_opener_caches(const std::any&) { AndroidContentOpenerWrapper::reset_f
 
 // Made while the program starts, so it reads the process-start values.
 const platform::Statics kStatics{
-    StaticField::kept<LoadFile::A>("LoadFile::A"),
-    StaticField::kept<LoadFileMC_1::A>("LoadFileMC_1::A"),
-    StaticField::kept<LoadFileMC_2::A>("LoadFileMC_2::A"),
-    StaticField::kept<LoadFileMC_3::A>("LoadFileMC_3::A"),
+    ADDON_KEPT_STATIC(LoadFile::A),
+    ADDON_KEPT_STATIC(LoadFileMC_1::A),
+    ADDON_KEPT_STATIC(LoadFileMC_2::A),
+    ADDON_KEPT_STATIC(LoadFileMC_3::A),
     StaticField::emptied("AndroidContentOpenerWrapper::m_ajc", &empty_opener_caches),
     StaticField::emptied("AndroidContentOpenerWrapper::m_context", &empty_opener_caches),
     StaticField::emptied("AndroidContentOpenerWrapper::m_bridge", &empty_opener_caches),

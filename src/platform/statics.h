@@ -44,6 +44,10 @@ struct StaticField {
     static constexpr StaticField left_alone(const char* name) { return {name, Handling::left_alone, nullptr, nullptr}; }
 };
 
+// A kept field named as it is written, so the name cannot drift from the
+// field: ADDON_KEPT_STATIC(SaveSkin::isSkin1).
+#define ADDON_KEPT_STATIC(field) ::platform::StaticField::kept<field>(#field)
+
 // What a folder's statics held at one moment, in the order of its table.
 using StaticValues = std::vector<std::any>;
 

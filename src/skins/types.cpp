@@ -10,15 +10,14 @@ platform::Status register_skins_types(platform::TypeRegistry& registry)
 
 namespace {
 
-using platform::StaticField;
 using Tarnowick::Ads::SaveSkin;
 
 // Made while the program starts, so it reads the process-start values.
 const platform::Statics kStatics{
-    StaticField::kept<SaveSkin::isSkin1>("SaveSkin::isSkin1"),
-    StaticField::kept<SaveSkin::isSkin2>("SaveSkin::isSkin2"),
-    StaticField::kept<SaveSkin::isSkin3>("SaveSkin::isSkin3"),
-    StaticField::kept<SaveSkin::isSkin4>("SaveSkin::isSkin4"),
+    ADDON_KEPT_STATIC(SaveSkin::isSkin1),
+    ADDON_KEPT_STATIC(SaveSkin::isSkin2),
+    ADDON_KEPT_STATIC(SaveSkin::isSkin3),
+    ADDON_KEPT_STATIC(SaveSkin::isSkin4),
 };
 
 } // namespace
