@@ -134,12 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     check_parsed(*script);
 
-    auto args = args_of(text);
-    std::vector<char*> argv;
-    argv.reserve(args.size());
-    for (auto& arg : args)
-        argv.push_back(arg.data());
-    auto line = host::parse_settings(argv, host::DefaultDirs{}, host::Environment{});
+    auto line = host::parse_settings(args_of(text), host::DefaultDirs{}, host::Environment{});
     if (!line) {
         if (line.error().empty() || line.error().find('\n') != std::string::npos)
             std::abort();

@@ -100,13 +100,9 @@ platform::Result<PageSettings> read_page_settings()
             page.time = host::TimeMode::virtual_time;
         args.push_back("--" + key + "=" + value);
     }
-    std::vector<char*> argv;
-    argv.reserve(args.size());
-    for (auto& arg : args)
-        argv.push_back(arg.data());
     host::Environment env;
     env.lang = take_js_text(addon_browser_language());
-    page.settings = ADDON_TRY(host::parse_settings(argv, host::DefaultDirs{}, env)).settings;
+    page.settings = ADDON_TRY(host::parse_settings(args, host::DefaultDirs{}, env)).settings;
     return page;
 }
 

@@ -96,12 +96,7 @@ public:
         if (ec)
             return stop(cli::PlayStatus::script_error, "cannot make the run's folders: " + ec.message());
 
-        auto args = run_args(text);
-        std::vector<char*> argv;
-        argv.reserve(args.size());
-        for (auto& arg : args)
-            argv.push_back(arg.data());
-        auto line = host::parse_settings(argv, host::DefaultDirs{}, host::Environment{});
+        auto line = host::parse_settings(run_args(text), host::DefaultDirs{}, host::Environment{});
         if (!line)
             return stop(cli::PlayStatus::script_error, line.error());
         const auto settings = std::move(line->settings);

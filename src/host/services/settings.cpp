@@ -509,6 +509,17 @@ platform::Result<CommandLine> parse_settings(std::span<char*> args, const Defaul
     return line;
 }
 
+platform::Result<CommandLine> parse_settings(const std::vector<std::string>& args, const DefaultDirs& defaults,
+                                             const Environment& env)
+{
+    std::vector<std::string> text(args);
+    std::vector<char*> pointers;
+    pointers.reserve(text.size());
+    for (auto& arg : text)
+        pointers.push_back(arg.data());
+    return parse_settings(pointers, defaults, env);
+}
+
 platform::Result<CommandLine> parse_settings(std::span<char*> args)
 {
     std::error_code ec;

@@ -152,6 +152,10 @@ struct CommandLine {
 // (assets/scenes from `defaults`, data/gallery/language from `env`).
 platform::Result<CommandLine> parse_settings(std::span<char*> args, const DefaultDirs& defaults,
                                              const Environment& env);
+// Same, for arguments held as strings (the page's address, a test, a fuzz
+// input).
+platform::Result<CommandLine> parse_settings(const std::vector<std::string>& args, const DefaultDirs& defaults,
+                                             const Environment& env);
 // Same, with the process environment and the folders found from
 // /proc/self/exe, the source tree the build was configured from last.
 platform::Result<CommandLine> parse_settings(std::span<char*> args);
