@@ -19,7 +19,7 @@
 // has no room for is left out, with a line that says so. --each shows every
 // timed copy on standard error. A tool's peak memory is measured from a small
 // fresh process of this program, whose own peak it cannot go below.
-#include "cli/app_types.h"
+#include "app_types/app_types.h"
 #include "host/host.h"
 #include "install/begin_downloading_content.h"
 #include "install/down.h"
@@ -251,7 +251,7 @@ class ExportHost {
 public:
     ExportHost(const Folders& f, std::uint64_t size)
     {
-        if (auto registered = cli::register_all_types(m_registry); !registered)
+        if (auto registered = app_types::register_all_types(m_registry); !registered)
             throw std::runtime_error(registered.error());
         host::Settings settings;
         settings.assets_dir = f.assets.string();

@@ -3,7 +3,7 @@
 // benchmarks draw.
 #pragma once
 
-#include "cli/app_types.h"
+#include "app_types/app_types.h"
 #include "host/host.h"
 #include "platform/registry.h"
 
@@ -25,7 +25,7 @@ public:
             m_root = pattern;
         fs::create_directories(m_root / "data");
         fs::create_directories(m_root / "gallery");
-        if (auto registered = cli::register_all_types(m_registry); !registered)
+        if (auto registered = app_types::register_all_types(m_registry); !registered)
             throw std::runtime_error(registered.error());
         host::Settings s;
         s.assets_dir = std::string(ADDON_SOURCE_DIR) + "/assets";

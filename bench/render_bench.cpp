@@ -58,8 +58,8 @@ void BM_DrawLongLabelCold(benchmark::State& state)
     const char* words[] = {"blocks", "and", "a", "torch", "light", "the", "cave", "tonight"};
     for (std::int64_t i = 0; i < state.range(0); ++i)
         text += (i ? " " : "") + std::string(words[i % 8]);
-    front::DisplayList list;
-    front::TextItem item;
+    view::DisplayList list;
+    view::TextItem item;
     item.box = {40, 100, 1000, 1700};
     item.text = text;
     item.size = 30;

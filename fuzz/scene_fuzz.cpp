@@ -3,7 +3,7 @@
 // network answering at once): a file is loaded or refused with one message,
 // and a loaded scene runs, has every button pressed and runs on, with every
 // failure contained.
-#include "cli/app_types.h"
+#include "app_types/app_types.h"
 #include "host/host.h"
 #include "work_folder.h"
 
@@ -41,7 +41,7 @@ host::Settings fuzz_settings()
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    auto created = host::Host::create(fuzz_settings(), *cli::app_type_registry());
+    auto created = host::Host::create(fuzz_settings(), *app_types::app_type_registry());
     if (!created)
         std::abort(); // the harness's own settings are sound
     host::Host& host = **created;

@@ -8,11 +8,11 @@
 // least its seconds and each frames command by its count of frames and of
 // microseconds, unless the app quit, so an overflow in the player's or the
 // clock's arithmetic, or a clock that stands still, shows.
-#include "cli/app_types.h"
-#include "cli/player.h"
-#include "cli/script.h"
+#include "app_types/app_types.h"
+#include "command_line/command_line.h"
 #include "host/host.h"
-#include "host/services/settings.h"
+#include "scripting/player.h"
+#include "scripting/script.h"
 #include "work_folder.h"
 
 #include <stdlib.h>
@@ -41,8 +41,9 @@ const std::filesystem::path& work_folder()
 
 // The harness's own folders, opener and address: no flag of the input may
 // make a run write elsewhere, open anything or reach past this machine.
-host::Settings run_settings(const host::Settings& given)
+host::Settings run_settings(const command_line::CommandLine& line)
 {
+    const host::Settings& given = line.settings;
     host::Settings s;
     s.assets_dir = ADDON_SOURCE_DIR "/assets";
     s.scenes_dir = ADDON_SOURCE_DIR "/scenes";
@@ -51,11 +52,11 @@ host::Settings run_settings(const host::Settings& given)
     s.opener = host::OpenerMode::record;
     // Port 9 has nothing listening: a fetch fails at once.
     s.download_url = "http://127.0.0.1:9/samples/frogGIF.gif";
-    s.language = given.given(host::Flag::language) ? given.language : platform::SystemLanguage::english;
-    s.ads_profile = given.given(host::Flag::ads) ? given.ads_profile : "instant";
+    s.language = line.given(command_line::Flag::language) ? given.language : platform::SystemLanguage::english;
+    s.ads_profile = line.given(command_line::Flag::ads) ? given.ads_profile : "instant";
     // Coarse frames unless asked: a splash passes in a few dozen of them.
-    s.dt = given.given(host::Flag::dt) ? given.dt : host::FrameStep{1, 4};
-    s.first_scene = given.given(host::Flag::scene) ? given.first_scene : 2;
+    s.dt = line.given(command_line::Flag::dt) ? given.dt : host::FrameStep{1, 4};
+    s.first_scene = line.given(command_line::Flag::scene) ? given.first_scene : 2;
     return s;
 }
 
@@ -74,7 +75,7 @@ std::vector<std::string> args_of(std::string_view text)
 }
 
 // The parser's own promises about a text it took.
-void check_parsed(const cli::Script& script)
+void check_parsed(const scripting::Script& script)
 {
     int previous_line = 0;
     for (const auto& command : script.commands) {
@@ -82,15 +83,15 @@ void check_parsed(const cli::Script& script)
             std::abort();
         previous_line = command.line;
         // Read alone, a line knows no line number.
-        auto again = cli::parse_script_line(command.source);
+        auto again = scripting::parse_script_line(command.source);
         if (!again || !*again || (*again)->source != command.source || (*again)->what != command.what)
             std::abort();
     }
 }
 
-void play(const host::Settings& settings, const cli::Script& script)
+void play(const host::Settings& settings, const scripting::Script& script)
 {
-    auto created = host::Host::create(settings, *cli::app_type_registry());
+    auto created = host::Host::create(settings, *app_types::app_type_registry());
     if (!created)
         std::abort(); // the flags were taken by the same parser the host reads
     host::Host& app = **created;
@@ -98,7 +99,7 @@ void play(const host::Settings& settings, const cli::Script& script)
     if (!runtime.scene_list().count(settings.first_scene) || !app.load_first_scene())
         return;
     std::ostringstream out;
-    cli::ScriptPlayer player(app, out);
+    scripting::ScriptPlayer player(app, out);
     player.set_frame_limit(kFrameLimit);
     for (const auto& command : script.commands) {
         const std::int64_t t0 = runtime.now_us(), frame0 = runtime.clock().frame();
@@ -109,11 +110,11 @@ void play(const host::Settings& settings, const cli::Script& script)
             continue;
         if (runtime.now_us() < t0)
             std::abort(); // app time went back
-        if (const auto* wait = std::get_if<cli::cmd::Wait>(&command.what)) {
+        if (const auto* wait = std::get_if<scripting::cmd::Wait>(&command.what)) {
             // Ends in the first frame at or past its time, to the microsecond.
             if (static_cast<double>(runtime.now_us() - t0) < std::floor(wait->seconds * 1e6 - 0.5))
                 std::abort();
-        } else if (const auto* frames = std::get_if<cli::cmd::Frames>(&command.what)) {
+        } else if (const auto* frames = std::get_if<scripting::cmd::Frames>(&command.what)) {
             // Every frame step is a microsecond or more: each frame moves time on.
             if (runtime.clock().frame() - frame0 != frames->count || runtime.now_us() - t0 < frames->count)
                 std::abort();
@@ -126,7 +127,7 @@ void play(const host::Settings& settings, const cli::Script& script)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    auto script = cli::parse_script(text, "fuzz.play");
+    auto script = scripting::parse_script(text, "fuzz.play");
     if (!script) {
         if (script.error().rfind("fuzz.play:", 0) != 0)
             std::abort();
@@ -134,12 +135,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     check_parsed(*script);
 
-    auto line = host::parse_settings(args_of(text), host::DefaultDirs{}, host::Environment{});
+    auto line = command_line::parse_settings(args_of(text), command_line::DefaultDirs{}, command_line::Environment{});
     if (!line) {
         if (line.error().empty() || line.error().find('\n') != std::string::npos)
             std::abort();
         return 0;
     }
-    play(run_settings(line->settings), *script);
+    play(run_settings(*line), *script);
     return 0;
 }

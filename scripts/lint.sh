@@ -19,7 +19,7 @@
 #
 # clang-tidy reads the compile commands of build/default (ADDON_LINT_BUILD
 # names another build folder); fuzz/ sources come from build/fuzz when it has
-# been configured, the browser build's own sources (src/front/web,
+# been configured, the browser build's own sources (src/page,
 # src/host/services/web) from build/web when it has been, as Emscripten's
 # compiler sees them. A unit clang-tidy found clean is not checked again while
 # it, every header it includes (as its build's dependency file lists them),
@@ -159,7 +159,7 @@ if [ ! -x web/node_modules/.bin/eslint ] || [ web/package-lock.json -nt web/node
   echo "lint: installing eslint (web/, npm ci)"
   (cd web && npm ci --no-audit --no-fund --loglevel=error)
 fi
-js_files=(src/front/web/page.js web/sw.js web/*.mjs)
+js_files=(src/page/page.js web/sw.js web/*.mjs)
 if web/node_modules/.bin/eslint --config web/eslint.config.mjs --max-warnings 0 "${js_files[@]}"; then
   echo "lint: eslint found nothing in $(count_of "${#js_files[@]}" "JavaScript file")"
 else

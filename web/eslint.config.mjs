@@ -24,7 +24,7 @@ const serviceWorker = {
 export default [
   js.configs.recommended,
   {
-    files: ['src/front/web/page.js'],
+    files: ['src/page/page.js'],
     languageOptions: {ecmaVersion: 2022, sourceType: 'script', globals: browser},
   },
   {

@@ -20,7 +20,7 @@ const scriptsDir = path.resolve(option('scripts', path.join(repo, 'tests', 'e2e'
 const nativeApp = option('app', '') && path.resolve(option('app', ''));
 const skipText = 'screenshots need the desktop front';
 
-// Where the page's runs keep their folders (src/front/web/web_play.cpp).
+// Where the page's runs keep their folders (src/page/web_play.cpp).
 const pageData = '/play/data';
 const pageGallery = '/play/gallery';
 

@@ -1,9 +1,9 @@
 #include "cli/check.h"
 
 #include "catalog/quorbelinth.h"
-#include "cli/folder_check.h"
 #include "host/host.h"
 #include "platform/console_text.h"
+#include "scripting/folder_check.h"
 
 #include <nlohmann/json.hpp>
 #include <zip.h>
@@ -255,7 +255,7 @@ void check_scenes(const host::Settings& settings, const platform::TypeRegistry& 
     const fs::path list = fs::path(settings.scenes_dir) / "scenes.json";
     std::error_code ec;
     // The same rule every run starts with.
-    if (auto usable = scene_folder_usable(settings.scenes_dir); !usable) {
+    if (auto usable = scripting::scene_folder_usable(settings.scenes_dir); !usable) {
         out.push_back(line(false, "scene list", usable.error()));
         return;
     }
@@ -573,7 +573,7 @@ std::vector<CheckLine> check_app(const host::Settings& settings, const platform:
     std::vector<CheckLine> out;
     const fs::path assets(settings.assets_dir);
     std::error_code ec;
-    if (auto usable = asset_folder_usable(settings.assets_dir); !usable)
+    if (auto usable = scripting::asset_folder_usable(settings.assets_dir); !usable)
         out.push_back(line(false, "asset folder", usable.error()));
     else
         out.push_back(line(true, "asset folder " + settings.assets_dir));

@@ -1,17 +1,17 @@
 #include "cli/main_entry.h"
 
-#include "cli/app_types.h"
+#include "app_types/app_types.h"
 #include "cli/check.h"
-#include "cli/exit_status.h"
-#include "cli/folder_check.h"
 #include "cli/front_module.h"
-#include "cli/player.h"
-#include "cli/script.h"
 #include "cli/tour.h"
+#include "command_line/command_line.h"
 #include "host/host.h"
-#include "host/services/settings.h"
 #include "platform/console_text.h"
 #include "platform/result.h"
+#include "scripting/exit_status.h"
+#include "scripting/folder_check.h"
+#include "scripting/player.h"
+#include "scripting/script.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -33,9 +33,9 @@ std::string_view addon_app_version();
 namespace cli {
 namespace {
 
-constexpr int kUsageError = exit_code(ExitStatus::usage_error);
-constexpr int kCouldNotStart = exit_code(ExitStatus::could_not_start);
-constexpr int kInternalError = exit_code(ExitStatus::internal_error);
+constexpr int kUsageError = scripting::exit_code(scripting::ExitStatus::usage_error);
+constexpr int kCouldNotStart = scripting::exit_code(scripting::ExitStatus::could_not_start);
+constexpr int kInternalError = scripting::exit_code(scripting::ExitStatus::internal_error);
 
 std::string usage()
 {
@@ -46,7 +46,7 @@ std::string usage()
            "  check          verify the asset folder and the scenes, one line per check\n"
            "  tour           run the headless tour (from scene 0, with --ads default --dt 1/60)\n"
            "  help           this text, as --help\n" +
-           host::settings_usage() +
+           command_line::settings_usage() +
            "Exit status:\n"
            "  0  success\n"
            "  1  an expect of the script, a check or a step of the tour failed, or the trace\n"
@@ -60,7 +60,7 @@ std::string usage()
 int error(int status, const std::string& why)
 {
     // Whatever it quotes from the command line stays on this one line.
-    std::cerr << error_prefix << platform::escape_control(why) << std::endl;
+    std::cerr << scripting::error_prefix << platform::escape_control(why) << std::endl;
     return status;
 }
 
@@ -103,10 +103,10 @@ int play(const host::Settings& settings, const std::vector<std::string>& positio
     auto text = read_script(file);
     if (!text)
         return error(kUsageError, text.error());
-    auto script = parse_script(*text, file == "-" ? "<stdin>" : file);
+    auto script = scripting::parse_script(*text, file == "-" ? "<stdin>" : file);
     if (!script)
         return error(kUsageError, script.error());
-    return play_script(settings, *app_type_registry(), *script, std::cout, std::cerr).exit_code();
+    return scripting::play_script(settings, *app_types::app_type_registry(), *script, std::cout, std::cerr).exit_code();
 }
 
 // The app for people: real time, the desktop's opener unless told otherwise.
@@ -116,13 +116,13 @@ int open_window(const front::FrontEntry& front, host::Settings settings)
     std::filesystem::create_directories(settings.data_dir, ec);
     if (ec)
         return error(kCouldNotStart, "cannot make the data folder " + settings.data_dir + ": " + ec.message());
-    auto app = host::Host::create(std::move(settings), *app_type_registry(), host::HostOptions::window());
+    auto app = host::Host::create(std::move(settings), *app_types::app_type_registry(), host::HostOptions::window());
     if (!app)
         return error(kUsageError, app.error());
     // The window says on its own line what kept it from running.
     const int ran = front.run_window(**app) == 0 ? 0 : kCouldNotStart;
     if (auto* trace = (*app)->trace(); trace && !trace->failure().empty())
-        return error(ran == 0 ? exit_code(ExitStatus::failed) : ran, trace->failure());
+        return error(ran == 0 ? scripting::exit_code(scripting::ExitStatus::failed) : ran, trace->failure());
     return ran;
 }
 
@@ -136,11 +136,11 @@ int main_entry(int argc, char** argv)
     // this same process.
     std::signal(SIGXFSZ, SIG_IGN);
     std::span<char*> args(argv + (argc > 0 ? 1 : 0), argc > 0 ? static_cast<std::size_t>(argc - 1) : 0);
-    auto command_line = host::parse_settings(args);
-    if (!command_line)
-        return error(kUsageError, command_line.error());
-    host::Settings& settings = command_line->settings;
-    const std::vector<std::string>& positional = command_line->positional;
+    auto line = command_line::parse_settings(args);
+    if (!line)
+        return error(kUsageError, line.error());
+    host::Settings& settings = line->settings;
+    const std::vector<std::string>& positional = line->positional;
     // `help` is a verb for people who type words, not flags: whatever follows it.
     if (settings.help || (!positional.empty() && positional.front() == "help")) {
         std::cout << usage();
@@ -152,7 +152,7 @@ int main_entry(int argc, char** argv)
     }
     // A refused registration leaves a type out, and a scene naming it would
     // fail later and far from the cause: no verb runs on part of the registry.
-    if (const auto& registry = app_type_registry(); !registry)
+    if (const auto& registry = app_types::app_type_registry(); !registry)
         return error(kCouldNotStart, registry.error());
     try {
         const std::string verb = positional.empty() ? std::string() : positional.front();
@@ -161,14 +161,14 @@ int main_entry(int argc, char** argv)
         if (verb == "check") {
             if (positional.size() != 1)
                 return error(kUsageError, "check takes no arguments (see --help)");
-            return run_check(settings, *app_type_registry(), std::cout);
+            return run_check(settings, *app_types::app_type_registry(), std::cout);
         }
         if (verb.empty() || verb == "tour") {
             if (positional.size() > 1)
                 return error(kUsageError, "tour takes no arguments (see --help)");
             // The window and the tour alike need the folders: say so before a
             // window opens on nothing or a folder is made for a tour that cannot run.
-            if (auto usable = folders_usable(settings); !usable)
+            if (auto usable = scripting::folders_usable(settings); !usable)
                 return error(kCouldNotStart, usable.error());
             if (verb.empty()) {
                 std::string no_window;
@@ -183,8 +183,8 @@ int main_entry(int argc, char** argv)
                 std::cout << "No window here" << (no_window.empty() ? "" : " (" + no_window + ")")
                           << ": running the headless tour." << std::endl;
             }
-            const TourFolders given{settings.given(host::Flag::data), settings.given(host::Flag::gallery)};
-            return run_tour(std::move(settings), *app_type_registry(), std::cout, given);
+            const TourFolders given{line->given(command_line::Flag::data), line->given(command_line::Flag::gallery)};
+            return run_tour(std::move(settings), *app_types::app_type_registry(), std::cout, given);
         }
         return error(kUsageError, "unknown verb " + verb + " (see --help)");
     } catch (const std::exception& e) {

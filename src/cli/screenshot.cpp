@@ -1,23 +1,23 @@
 // Screenshots of the command's runs: drawn by the desktop front, loaded on
 // first use.
 #include "cli/front_module.h"
-#include "cli/player.h"
+#include "scripting/player.h"
 
-namespace cli {
+namespace scripting {
 
-bool screenshots_available() { return FrontModule::get().ok(); }
+bool screenshots_available() { return cli::FrontModule::get().ok(); }
 
 platform::Status save_screenshot(host::Host& host, const std::string& file)
 {
-    const auto& front = FrontModule::get();
+    const auto& front = cli::FrontModule::get();
     // A front that was built and fails to load is a fault of the
     // installation, not a build without one: said as such.
     if (!front)
-        return platform::error(FrontModule::built() ? "screenshot " + file + ": " + front.error()
-                                                    : "screenshots need the desktop front");
+        return platform::error(cli::FrontModule::built() ? "screenshot " + file + ": " + front.error()
+                                                         : "screenshots need the desktop front");
     if (auto saved = (*front)->save_screenshot(host, file); !saved)
         return platform::error("screenshot " + file + ": " + saved.error());
     return {};
 }
 
-} // namespace cli
+} // namespace scripting

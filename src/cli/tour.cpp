@@ -1,11 +1,11 @@
 #include "cli/tour.h"
 
-#include "cli/exit_status.h"
-#include "cli/folder_check.h"
-#include "cli/player.h"
-#include "cli/script.h"
 #include "host/services/file_store.h"
 #include "platform/console_text.h"
+#include "scripting/exit_status.h"
+#include "scripting/folder_check.h"
+#include "scripting/player.h"
+#include "scripting/script.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -152,10 +152,10 @@ int stop_of_line(const TourText& tour, int line)
     return static_cast<int>(at - tour.last_lines.begin());
 }
 
-int fail(ExitStatus status, const std::string& why)
+int fail(scripting::ExitStatus status, const std::string& why)
 {
-    std::cerr << error_prefix << platform::escape_control(why) << std::endl;
-    return exit_code(status);
+    std::cerr << scripting::error_prefix << platform::escape_control(why) << std::endl;
+    return scripting::exit_code(status);
 }
 
 } // namespace
@@ -170,11 +170,12 @@ int run_tour(host::Settings settings, const platform::TypeRegistry& registry, st
     // Its stops start at the first splash; another first scene would fail
     // them all, so it is refused rather than quietly overridden.
     if (settings.first_scene != 0)
-        return fail(ExitStatus::usage_error, "the tour always starts at scene 0: --scene " +
-                                                 std::to_string(settings.first_scene) + " is for play and the window");
+        return fail(scripting::ExitStatus::usage_error, "the tour always starts at scene 0: --scene " +
+                                                            std::to_string(settings.first_scene) +
+                                                            " is for play and the window");
     // Before the tour makes a folder of its own.
-    if (auto usable = folders_usable(settings); !usable)
-        return fail(ExitStatus::could_not_start, usable.error());
+    if (auto usable = scripting::folders_usable(settings); !usable)
+        return fail(scripting::ExitStatus::could_not_start, usable.error());
     // The stops wait for ads and progress bars as the default network shows
     // them on 1/60 s frames: other profiles and steps would need another
     // tour, so the tour's run has its own. The language stays the user's.
@@ -187,9 +188,9 @@ int run_tour(host::Settings settings, const platform::TypeRegistry& registry, st
     if (!given.data || !given.gallery) {
         std::string pattern = (fs::temp_directory_path() / "addon-app-tour-XXXXXX").string();
         if (!::mkdtemp(pattern.data()))
-            return fail(ExitStatus::could_not_start, "cannot make a folder for the tour in " +
-                                                         fs::temp_directory_path().string() + ": " +
-                                                         std::strerror(errno));
+            return fail(scripting::ExitStatus::could_not_start, "cannot make a folder for the tour in " +
+                                                                    fs::temp_directory_path().string() + ": " +
+                                                                    std::strerror(errno));
         folder = pattern;
         if (!given.data)
             settings.data_dir = (folder / "data").string();
@@ -199,7 +200,7 @@ int run_tour(host::Settings settings, const platform::TypeRegistry& registry, st
         folder = fs::path(settings.data_dir).parent_path();
     }
     const fs::path shots = folder / "screenshots";
-    const bool screenshots = screenshots_available();
+    const bool screenshots = scripting::screenshots_available();
     if (screenshots) {
         std::error_code ec;
         fs::create_directories(shots, ec);
@@ -212,25 +213,25 @@ int run_tour(host::Settings settings, const platform::TypeRegistry& registry, st
     // As every other file: a link planted at its name is replaced, not followed.
     if (!host::write_file_atomically(script_file, std::as_bytes(std::span(tour.text))))
         script_file = "tour";
-    auto script = parse_script(tour.text, script_file);
+    auto script = scripting::parse_script(tour.text, script_file);
     if (!script)
-        return fail(ExitStatus::usage_error, script.error());
+        return fail(scripting::ExitStatus::usage_error, script.error());
 
     out << "The headless tour: start-up, an installation, a skin save and a language change (language "
         << platform::language_code(settings.language) << ", then " << other.code << "); it runs with --ads "
         << settings.ads_profile.text() << " --dt " << settings.dt.text() << ", whatever was given." << std::endl;
-    const PlayOutcome outcome = play_script(settings, registry, *script, out, std::cerr);
+    const scripting::PlayOutcome outcome = scripting::play_script(settings, registry, *script, out, std::cerr);
     int status = outcome.exit_code();
     if (status != 0 && outcome.line > 0) {
         // The script is the tour's own, not the user's: whatever stopped one
         // of its steps (a screenshot on a full disk) is a failed step.
-        status = exit_code(ExitStatus::failed);
+        status = scripting::exit_code(scripting::ExitStatus::failed);
         const int stop = stop_of_line(tour, outcome.line);
         const std::string what = stop < kStopCount ? filled(kStops[stop].what, settings.data_dir, other) : "its end";
         const std::string line = "the tour failed at step " + std::to_string(stop + 1) + " of " +
                                  std::to_string(kStopCount) + ", " + what + " (line " + std::to_string(outcome.line) +
                                  " of " + script_file + "); its files are in " + folder.string() + ", listed below";
-        std::cerr << error_prefix << platform::escape_control(line) << std::endl;
+        std::cerr << scripting::error_prefix << platform::escape_control(line) << std::endl;
     }
     // The folders as given: each stays on its own line, whatever it holds.
     const auto shown = [](const std::string& path) { return platform::escape_control(path); };

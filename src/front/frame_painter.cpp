@@ -4,7 +4,7 @@
 
 namespace front {
 
-FrameLook FrameLook::of(host::Host& host, const DisplayExtras& extras, int width, int height)
+FrameLook FrameLook::of(host::Host& host, const view::DisplayExtras& extras, int width, int height)
 {
     FrameLook look;
     if (const auto* scene = host.runtime().scene())
@@ -12,7 +12,7 @@ FrameLook FrameLook::of(host::Host& host, const DisplayExtras& extras, int width
     const auto& ads = host.ads();
     look.ad = ads.showing();
     if (look.ad != host::ShowingAd::none)
-        look.countdown = countdown_seconds(ads.remaining_us());
+        look.countdown = view::countdown_seconds(ads.remaining_us());
     look.banner = ads.banner_displayed();
     if (look.banner)
         look.banner_position = ads.banner_position();
@@ -22,7 +22,7 @@ FrameLook FrameLook::of(host::Host& host, const DisplayExtras& extras, int width
     return look;
 }
 
-Painted FramePainter::paint(host::Host& host, const DisplayExtras& extras)
+Painted FramePainter::paint(host::Host& host, const view::DisplayExtras& extras)
 {
     FrameLook look = FrameLook::of(host, extras, m_renderer.width(), m_renderer.height());
     if (m_drawn == look)

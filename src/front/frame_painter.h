@@ -21,10 +21,10 @@ struct FrameLook {
     std::int64_t countdown = 0;
     bool banner = false;
     platform::BannerPosition banner_position = platform::BannerPosition::top;
-    DisplayExtras extras;
+    view::DisplayExtras extras;
     int width = 0, height = 0;
 
-    static FrameLook of(host::Host& host, const DisplayExtras& extras, int width, int height);
+    static FrameLook of(host::Host& host, const view::DisplayExtras& extras, int width, int height);
     friend bool operator==(const FrameLook&, const FrameLook&) = default;
 };
 
@@ -35,7 +35,7 @@ public:
     explicit FramePainter(Renderer& renderer) : m_renderer(renderer) {}
 
     // Draws at the renderer's size unless the last picture still shows this.
-    Painted paint(host::Host& host, const DisplayExtras& extras);
+    Painted paint(host::Host& host, const view::DisplayExtras& extras);
     // The next paint draws, whatever changed.
     void forget() { m_drawn.reset(); }
 

@@ -32,7 +32,7 @@ constexpr std::uint64_t keep_frames = 120;
 constexpr std::size_t text_cache_soft_limit = 400;
 constexpr std::size_t picture_cache_soft_limit = 200;
 
-SDL_Color to_sdl(Rgba c) { return {c.r, c.g, c.b, c.a}; }
+SDL_Color to_sdl(view::Rgba c) { return {c.r, c.g, c.b, c.a}; }
 
 // A picture as read from the asset folder, kept across resizes.
 struct Source {
@@ -166,13 +166,13 @@ struct Renderer::Impl {
 
     SurfaceHandle target;
     RendererHandle sdl;
-    Viewport view;
+    view::Viewport viewport;
     SDL_Rect clip{0, 0, 0, 0};
     std::uint64_t frame = 0;
 
     std::unordered_map<std::string, Source> sources;
     std::unordered_map<std::string, Prepared> pictures;
-    std::map<std::pair<int, TextDirection>, FontHandle> fonts;
+    std::map<std::pair<int, view::TextDirection>, FontHandle> fonts;
     std::unordered_map<std::string, Prepared> texts;
     LabelLayout label_layout = LabelLayout::not_kept;
     std::vector<DrawnLabel> drawn_labels;
@@ -201,7 +201,7 @@ struct Renderer::Impl {
             error = std::string("cannot start the software renderer: ") + SDL_GetError();
             return;
         }
-        view = Viewport::fit(width, height);
+        viewport = view::Viewport::fit(width, height);
     }
 
     // --- pictures
@@ -263,18 +263,18 @@ struct Renderer::Impl {
 
     // --- geometry
 
-    SDL_FRect to_pixels(const CanvasRect& r) const
+    SDL_FRect to_pixels(const view::CanvasRect& r) const
     {
-        return {view.to_pixels_x(r.x), view.to_pixels_y(r.y), r.w * view.scale, r.h * view.scale};
+        return {viewport.to_pixels_x(r.x), viewport.to_pixels_y(r.y), r.w * viewport.scale, r.h * viewport.scale};
     }
 
     // Whole pixels of a canvas rectangle: its edges rounded, as pictures are.
-    SDL_Rect pixel_box(const CanvasRect& r) const
+    SDL_Rect pixel_box(const view::CanvasRect& r) const
     {
-        const int x0 = static_cast<int>(std::lround(view.to_pixels_x(r.x)));
-        const int y0 = static_cast<int>(std::lround(view.to_pixels_y(r.y)));
-        const int x1 = static_cast<int>(std::lround(view.to_pixels_x(r.x + r.w)));
-        const int y1 = static_cast<int>(std::lround(view.to_pixels_y(r.y + r.h)));
+        const int x0 = static_cast<int>(std::lround(viewport.to_pixels_x(r.x)));
+        const int y0 = static_cast<int>(std::lround(viewport.to_pixels_y(r.y)));
+        const int x1 = static_cast<int>(std::lround(viewport.to_pixels_x(r.x + r.w)));
+        const int y1 = static_cast<int>(std::lround(viewport.to_pixels_y(r.y + r.h)));
         return {x0, y0, x1 - x0, y1 - y0};
     }
 
@@ -294,7 +294,7 @@ struct Renderer::Impl {
             blend_row(reinterpret_cast<Uint32*>(base + y * target->pitch) + r.x, r.w, colour, c.a);
     }
 
-    void fill(const CanvasRect& r, SDL_Color c)
+    void fill(const view::CanvasRect& r, SDL_Color c)
     {
         if (r.w > 0 && r.h > 0)
             solid(pixel_box(r), c);
@@ -308,9 +308,10 @@ struct Renderer::Impl {
 
     // A picture (or, without one, a flat colour) tinted by the colour; with a
     // fill direction only the filled share of it, from the left or the bottom.
-    void image(const CanvasRect& r, const std::string& name, Rgba color, host::FillDirection direction, float amount)
+    void image(const view::CanvasRect& r, const std::string& name, view::Rgba color, host::FillDirection direction,
+               float amount)
     {
-        CanvasRect dst = r;
+        view::CanvasRect dst = r;
         float share_w = 1, share_h = 1;
         amount = std::clamp(amount, 0.0f, 1.0f);
         if (direction == host::FillDirection::horizontal) {
@@ -358,7 +359,7 @@ struct Renderer::Impl {
 
     // --- text
 
-    TTF_Font* font(int pixels, TextDirection direction)
+    TTF_Font* font(int pixels, view::TextDirection direction)
     {
         if (!ttf.started())
             return nullptr;
@@ -367,7 +368,7 @@ struct Renderer::Impl {
         if (it != fonts.end())
             return it->second.get();
         FontHandle f{TTF_OpenFont(font_path.c_str(), pixels)};
-        if (f && direction == TextDirection::right_to_left) {
+        if (f && direction == view::TextDirection::right_to_left) {
             // Shaped joining forms, glyphs laid out right to left.
             TTF_SetFontScriptName(f.get(), "Arab");
             TTF_SetFontDirection(f.get(), TTF_DIRECTION_RTL);
@@ -376,12 +377,12 @@ struct Renderer::Impl {
     }
 
     const Prepared* text_texture(const std::string& text, int pixels, int wrap, host::Align align,
-                                 TextDirection direction, SDL_Color c)
+                                 view::TextDirection direction, SDL_Color c)
     {
         std::string key = std::to_string(pixels) + '|' + std::to_string(wrap) + '|' +
                           std::to_string(static_cast<int>(align)) + '|' +
-                          (direction == TextDirection::right_to_left ? 'r' : 'l') + '|' + std::to_string(c.r) + ',' +
-                          std::to_string(c.g) + ',' + std::to_string(c.b) + '|' + text;
+                          (direction == view::TextDirection::right_to_left ? 'r' : 'l') + '|' + std::to_string(c.r) +
+                          ',' + std::to_string(c.g) + ',' + std::to_string(c.b) + '|' + text;
         auto it = texts.find(key);
         if (it == texts.end()) {
             Prepared entry;
@@ -391,7 +392,7 @@ struct Renderer::Impl {
                                                                          : TTF_WRAPPED_ALIGN_CENTER);
                 // In its colour: drawing it is then a plain alpha blend.
                 const SDL_Color opaque{c.r, c.g, c.b, 255};
-                SurfaceHandle s{render_wrapped(f, text, opaque, wrap, direction == TextDirection::right_to_left)};
+                SurfaceHandle s{render_wrapped(f, text, opaque, wrap, direction == view::TextDirection::right_to_left)};
                 if (s) {
                     entry.width = s->w;
                     entry.height = s->h;
@@ -413,23 +414,23 @@ struct Renderer::Impl {
         int x = 0, y = 0;
     };
 
-    PlacedText text(const TextItem& run)
+    PlacedText text(const view::TextItem& run)
     {
-        const CanvasRect& r = run.box;
+        const view::CanvasRect& r = run.box;
         const std::string& value = run.text;
         const float size = run.size;
         const host::Align align = run.align;
-        const TextDirection direction = run.direction;
+        const view::TextDirection direction = run.direction;
         if (value.empty() || size <= 0)
             return {};
         const SDL_Color c = to_sdl(run.color);
         if (c.a == 0)
             return {};
-        const int pixels = std::max(1, static_cast<int>(std::lround(size * view.scale)));
+        const int pixels = std::max(1, static_cast<int>(std::lround(size * viewport.scale)));
         // A box wider than any prepared picture wraps its text as if it were
         // that wide: its picture is as wide as the wrap.
-        const int wrap =
-            static_cast<int>(std::clamp(std::floor(r.w * view.scale), 0.0f, static_cast<float>(largest_prepared_side)));
+        const int wrap = static_cast<int>(
+            std::clamp(std::floor(r.w * viewport.scale), 0.0f, static_cast<float>(largest_prepared_side)));
         const Prepared* t = text_texture(value, pixels, wrap, align, direction, c);
         if (!t || !t->texture)
             return {};
@@ -449,13 +450,13 @@ struct Renderer::Impl {
         return {t, out.x, out.y};
     }
 
-    CanvasRect to_canvas(const SDL_Rect& p) const
+    view::CanvasRect to_canvas(const SDL_Rect& p) const
     {
-        return {view.to_canvas_x(static_cast<float>(p.x)), view.to_canvas_y(static_cast<float>(p.y)),
-                static_cast<float>(p.w) / view.scale, static_cast<float>(p.h) / view.scale};
+        return {viewport.to_canvas_x(static_cast<float>(p.x)), viewport.to_canvas_y(static_cast<float>(p.y)),
+                static_cast<float>(p.w) / viewport.scale, static_cast<float>(p.h) / viewport.scale};
     }
 
-    void keep_label(const TextItem& run, const PlacedText& placed)
+    void keep_label(const view::TextItem& run, const PlacedText& placed)
     {
         DrawnLabel drawn{run.label, run.box, to_canvas(clip), {}};
         for (const SDL_Rect& line : placed.text->lines)
@@ -466,10 +467,10 @@ struct Renderer::Impl {
     // --- the list's items
 
     // Cuts drawing to the item's clip; false when none of the item could show.
-    bool use_clip(const Clip& c)
+    bool use_clip(const view::Clip& c)
     {
-        const SDL_Rect want = c.area == DrawArea::whole_target ? SDL_Rect{0, 0, target->w, target->h}
-                                                               : pixel_box(c.rect);
+        const SDL_Rect want = c.area == view::DrawArea::whole_target ? SDL_Rect{0, 0, target->w, target->h}
+                                                                     : pixel_box(c.rect);
         if (want.w <= 0 || want.h <= 0)
             return false;
         if (!SDL_RectEquals(&want, &clip))
@@ -477,23 +478,23 @@ struct Renderer::Impl {
         return true;
     }
 
-    void item(const BoxItem& box)
+    void item(const view::BoxItem& box)
     {
         if (!use_clip(box.clip))
             return;
-        if (box.extent == BoxExtent::whole_target)
+        if (box.extent == view::BoxExtent::whole_target)
             solid(clip, to_sdl(box.color));
         else
             fill(box.rect, to_sdl(box.color));
     }
 
-    void item(const PictureItem& picture)
+    void item(const view::PictureItem& picture)
     {
         if (use_clip(picture.clip))
             image(picture.rect, picture.picture, picture.tint, picture.fill_direction, picture.fill);
     }
 
-    void item(const TextItem& text_item)
+    void item(const view::TextItem& text_item)
     {
         if (!use_clip(text_item.clip))
             return;
@@ -502,14 +503,14 @@ struct Renderer::Impl {
             keep_label(text_item, placed);
     }
 
-    void draw(const DisplayList& list)
+    void draw(const view::DisplayList& list)
     {
         if (!sdl)
             return;
         ++frame;
         drawn_labels.clear();
         set_clip({0, 0, target->w, target->h});
-        for (const DisplayItem& entry : list.items)
+        for (const view::DisplayItem& entry : list.items)
             std::visit([this](const auto& it) { item(it); }, entry);
         SDL_RenderPresent(sdl.get());
         forget_unused(texts, frame, text_cache_soft_limit);
@@ -549,13 +550,14 @@ void Renderer::resize(int width, int height)
 int Renderer::width() const { return m_drawing->target ? m_drawing->target->w : 0; }
 int Renderer::height() const { return m_drawing->target ? m_drawing->target->h : 0; }
 
-void Renderer::draw(host::Host& host, const DisplayExtras& extras)
+void Renderer::draw(host::Host& host, const view::DisplayExtras& extras)
 {
-    const auto paths = m_drawing->label_layout == LabelLayout::kept ? LabelPaths::named : LabelPaths::left_out;
-    m_drawing->draw(build_display_list(host, extras, paths));
+    const auto paths = m_drawing->label_layout == LabelLayout::kept ? view::LabelPaths::named
+                                                                    : view::LabelPaths::left_out;
+    m_drawing->draw(view::build_display_list(host, extras, paths));
 }
 
-void Renderer::draw(const DisplayList& list) { m_drawing->draw(list); }
+void Renderer::draw(const view::DisplayList& list) { m_drawing->draw(list); }
 std::uint64_t Renderer::frames_drawn() const { return m_drawing->frame; }
 
 void Renderer::set_label_layout(LabelLayout layout)
@@ -566,7 +568,7 @@ void Renderer::set_label_layout(LabelLayout layout)
 
 const std::vector<DrawnLabel>& Renderer::drawn_labels() const { return m_drawing->drawn_labels; }
 
-Rgb Renderer::pixel(int x, int y) const
+view::Rgb Renderer::pixel(int x, int y) const
 {
     const SDL_Surface* s = m_drawing->target.get();
     if (!s || x < 0 || y < 0 || x >= s->w || y >= s->h)
@@ -574,7 +576,7 @@ Rgb Renderer::pixel(int x, int y) const
     const auto* row = static_cast<const std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch;
     std::uint32_t value = 0;
     SDL_memcpy(&value, row + static_cast<std::ptrdiff_t>(x) * 4, 4);
-    Rgb out;
+    view::Rgb out;
     SDL_GetRGB(value, s->format, &out.r, &out.g, &out.b);
     return out;
 }

@@ -3,9 +3,9 @@
 // picture; a screenshot writes it to a PNG. Needs no display.
 #pragma once
 
-#include "front/display_list.h"
-#include "front/layout.h"
 #include "platform/result.h"
+#include "view/display_list.h"
+#include "view/layout.h"
 
 #include <cstdint>
 #include <memory>
@@ -26,9 +26,9 @@ namespace front {
 // wide as the line's ink and as tall as the font's line.
 struct DrawnLabel {
     std::string path;
-    CanvasRect box;
-    CanvasRect visible;
-    std::vector<CanvasRect> lines;
+    view::CanvasRect box;
+    view::CanvasRect visible;
+    std::vector<view::CanvasRect> lines;
 };
 
 // Whether drawing keeps the layout of the labels it drew (for checks of
@@ -54,8 +54,8 @@ public:
     int height() const;
 
     // The host's frame: its display list, made here, drawn.
-    void draw(host::Host& host, const DisplayExtras& extras = {});
-    void draw(const DisplayList& list);
+    void draw(host::Host& host, const view::DisplayExtras& extras = {});
+    void draw(const view::DisplayList& list);
     // How many frames were drawn so far.
     std::uint64_t frames_drawn() const;
 
@@ -65,7 +65,7 @@ public:
     const std::vector<DrawnLabel>& drawn_labels() const;
 
     // A pixel of the last drawn frame; black outside the picture.
-    Rgb pixel(int x, int y) const;
+    view::Rgb pixel(int x, int y) const;
     platform::Status save_png(const std::string& path) const;
 
     // The drawn picture, for the window to put on screen.

@@ -1,13 +1,13 @@
 #include "front/window.h"
 
-#include "front/frame_pacing.h"
 #include "front/frame_painter.h"
-#include "front/layout.h"
-#include "front/pointer_input.h"
 #include "front/renderer.h"
 #include "front/sdl_handles.h"
 #include "host/host.h"
 #include "platform/console_text.h"
+#include "view/frame_pacing.h"
+#include "view/layout.h"
+#include "view/pointer_input.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -114,9 +114,9 @@ void initial_size(int& width, int& height)
     SDL_Rect usable{0, 0, 1280, 800};
     SDL_GetDisplayUsableBounds(0, &usable);
     const float room_w = usable.w * 0.92f, room_h = usable.h * 0.92f;
-    const float scale = std::min({room_w / canvas_width, room_h / canvas_height, 1.0f});
-    width = std::max(270, static_cast<int>(canvas_width * scale));
-    height = std::max(480, static_cast<int>(canvas_height * scale));
+    const float scale = std::min({room_w / host::canvas_width, room_h / host::canvas_height, 1.0f});
+    width = std::max(270, static_cast<int>(host::canvas_width * scale));
+    height = std::max(480, static_cast<int>(host::canvas_height * scale));
 }
 
 void set_icon(SDL_Window* window, const std::string& assets_dir)
@@ -134,7 +134,7 @@ struct WindowLoop {
     SDL_Window* window;
     Renderer& renderer;
     FramePainter& painter;
-    PointerInput& input;
+    view::PointerInput& input;
     bool minimised = false;
     // Input came since the last frame: the next one runs soon.
     bool input_seen = true;
@@ -147,7 +147,7 @@ Loop handle_events(WindowLoop& loop)
 {
     auto& runtime = loop.host.runtime();
     auto& input = loop.input;
-    const auto view = Viewport::fit(loop.renderer.width(), loop.renderer.height());
+    const auto viewport = view::Viewport::fit(loop.renderer.width(), loop.renderer.height());
     Loop next = Loop::go_on;
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
@@ -187,22 +187,22 @@ Loop handle_events(WindowLoop& loop)
             break;
         case SDL_MOUSEBUTTONDOWN:
             if (ev.button.button == SDL_BUTTON_LEFT) {
-                input.pointer_down(view.to_canvas_x(static_cast<float>(ev.button.x)),
-                                   view.to_canvas_y(static_cast<float>(ev.button.y)));
+                input.pointer_down(viewport.to_canvas_x(static_cast<float>(ev.button.x)),
+                                   viewport.to_canvas_y(static_cast<float>(ev.button.y)));
                 loop.input_seen = true;
             }
             break;
         case SDL_MOUSEMOTION:
             if (ev.motion.state & SDL_BUTTON_LMASK) {
-                input.pointer_move(view.to_canvas_x(static_cast<float>(ev.motion.x)),
-                                   view.to_canvas_y(static_cast<float>(ev.motion.y)));
+                input.pointer_move(viewport.to_canvas_x(static_cast<float>(ev.motion.x)),
+                                   viewport.to_canvas_y(static_cast<float>(ev.motion.y)));
                 loop.input_seen = true;
             }
             break;
         case SDL_MOUSEBUTTONUP:
             if (ev.button.button == SDL_BUTTON_LEFT) {
-                input.pointer_up(view.to_canvas_x(static_cast<float>(ev.button.x)),
-                                 view.to_canvas_y(static_cast<float>(ev.button.y)));
+                input.pointer_up(viewport.to_canvas_x(static_cast<float>(ev.button.x)),
+                                 viewport.to_canvas_y(static_cast<float>(ev.button.y)));
                 loop.input_seen = true;
             }
             break;
@@ -221,7 +221,7 @@ host::FrameNeed frame_need(const WindowLoop& loop)
     if (const auto notice_ends = loop.host.notices().ends_after(runtime.now_us()))
         need |= host::FrameNeed::at(*notice_ends);
     if (loop.host.ads().showing() != host::ShowingAd::none)
-        if (const auto change = countdown_change_in(loop.host.ads().remaining_us()))
+        if (const auto change = view::countdown_change_in(loop.host.ads().remaining_us()))
             need |= host::FrameNeed::at(runtime.now_us() + *change);
     return need;
 }
@@ -230,7 +230,8 @@ host::FrameNeed frame_need(const WindowLoop& loop)
 std::optional<std::int64_t> sleep_before_next_frame(const WindowLoop& loop)
 {
     const auto& runtime = loop.host.runtime();
-    return sleep_before_frame({runtime.clock().current_us(), runtime.now_us(), frame_need(loop), loop.input_seen});
+    return view::sleep_before_frame(
+        {runtime.clock().current_us(), runtime.now_us(), frame_need(loop), loop.input_seen});
 }
 
 // Sleeps that long, or until an event comes.
@@ -259,7 +260,7 @@ Loop run_frame(WindowLoop& loop)
     if (!screen)
         return Loop::go_on;
     loop.renderer.resize(screen->w, screen->h);
-    DisplayExtras extras;
+    view::DisplayExtras extras;
     extras.pressed_button = loop.input.pressed_button();
     if (const auto* notice = loop.host.notices().shown_at(runtime.now_us()))
         extras.notice = *notice;
@@ -323,7 +324,7 @@ int run_window(host::Host& host)
     if (!renderer.ok())
         std::cerr << "addon-app: " << renderer.error() << "\n";
     FramePainter painter(renderer);
-    PointerInput input(host);
+    view::PointerInput input(host);
     WindowLoop loop{host, window.get(), renderer, painter, input, false, true, true};
     host.use_share(std::make_unique<ClipboardShare>(host.notices()));
 

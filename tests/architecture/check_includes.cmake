@@ -5,7 +5,9 @@
 #   cmake -DSOURCE_DIR=/path/to/src [-DLAYERS=/path/to/layers.txt] -P check_includes.cmake
 #
 # Each violation is one line, FILE:LINE: FOLDER may not include HEADER
-# (allowed: ...). A quoted include is one of ours: one that resolves to no
+# (allowed: ...). Two layers that include each other fail too, unless the
+# table marks one of the two edges `up`: the few that run back up a layer,
+# each said why. A quoted include is one of ours: one that resolves to no
 # file under the source folder (a test's helper, say, found through a test
 # target's include path) is refused too, as what ships is under the source
 # folder; others' headers are written with angle brackets.
@@ -51,10 +53,14 @@ foreach(line IN LISTS table)
     # Made by the build from a file of src/; it belongs to the layer its
     # path names, as if it stood there.
     list(APPEND generated "${CMAKE_MATCH_1}")
-  elseif(line MATCHES "^([^ ]+) +-> +([^ ]+)(.*)$")
-    set(from "${CMAKE_MATCH_1}")
-    set(to "${CMAKE_MATCH_2}")
-    string(STRIP "${CMAKE_MATCH_3}" why)
+  elseif(line MATCHES "^(up +)?([^ ]+) +-> +([^ ]+)(.*)$")
+    set(up "${CMAKE_MATCH_1}")
+    set(from "${CMAKE_MATCH_2}")
+    set(to "${CMAKE_MATCH_3}")
+    string(STRIP "${CMAKE_MATCH_4}" why)
+    if(NOT up STREQUAL "")
+      list(APPEND up_${from} "${to}")
+    endif()
     if(NOT from IN_LIST layers)
       message(FATAL_ERROR "${LAYERS}:${number}: ${from} is not a layer")
     endif()
@@ -129,7 +135,19 @@ foreach(source IN LISTS sources)
       continue()
     endif()
     layer_of("${header}" to)
-    if(to STREQUAL from OR to IN_LIST allowed_${from} OR header IN_LIST allowed_${from})
+    if(to STREQUAL from)
+      continue()
+    endif()
+    if(to IN_LIST allowed_${from} OR header IN_LIST allowed_${from})
+      # Which layers include which: two that include each other need an
+      # edge marked up between them.
+      list(APPEND used_edges "${from}>${to}")
+      if(NOT DEFINED first_${from}__${to})
+        set(first_${from}__${to} "${where}")
+      endif()
+      if(to IN_LIST up_${from} OR header IN_LIST up_${from})
+        list(APPEND up_edges "${from}>${to}")
+      endif()
       continue()
     endif()
     if(to IN_LIST known_${from})
@@ -148,6 +166,24 @@ foreach(source IN LISTS sources)
     endif()
     math(EXPR violations "${violations} + 1")
   endforeach()
+endforeach()
+
+# An edge back up a layer is one the table owns to, never one that grew.
+list(REMOVE_DUPLICATES used_edges)
+foreach(edge IN LISTS used_edges)
+  string(REPLACE ">" ";" ends "${edge}")
+  list(GET ends 0 from)
+  list(GET ends 1 to)
+  # Each pair once, from the side that sorts first.
+  if(NOT "${to}>${from}" IN_LIST used_edges OR from STRGREATER to)
+    continue()
+  endif()
+  if("${from}>${to}" IN_LIST up_edges OR "${to}>${from}" IN_LIST up_edges)
+    continue()
+  endif()
+  message(NOTICE "${first_${to}__${from}} ${from} and ${to} include each other (first at ${first_${from}__${to}}); "
+    "mark the edge that runs back up a layer `up` in ${layers_name} and say why, or remove it")
+  math(EXPR violations "${violations} + 1")
 endforeach()
 
 # A mended include leaves its entry behind; say so, but do not fail the

@@ -90,15 +90,16 @@ check_case(common_below_rooms   host/runtime/a.cpp    "host/common/colour.h"    
 check_case(common_below_both    host/services/a.h     "host/common/clock.h"        pass)
 check_case(common_above_nothing host/common/a.h       "host/runtime/scene.h"       "host/common may not include host/runtime/scene.h")
 check_case(front_subfolder      front/desktop/a.cpp   "host/host.h"                pass)
-check_case(cli_registration     cli/a.cpp             "catalog/types.h"            pass)
-check_case(cli_past_entry       cli/a.cpp             "social/share.h"             "cli may not include social/share.h")
+check_case(registration         app_types/a.cpp       "catalog/types.h"            pass)
+check_case(cli_past_registry    cli/a.cpp             "catalog/types.h"            "cli may not include catalog/types.h")
+check_case(registry_past_entry  app_types/a.cpp       "social/share.h"             "app_types may not include social/share.h")
 check_case(main_picks_verb      main.cpp              "host/host.h"                "/main.cpp:3: main.cpp may not include host/host.h")
 check_case(relative_path        catalog/a.cpp         "../host/host.h"             "catalog may not include ../host/host.h" BESIDE)
 check_case(beside_the_file      catalog/a.cpp         "b.h"                        pass BESIDE)
 check_case(not_ours             catalog/a.cpp         "stb_image.h"                pass ANGLED)
 # A header the build makes (listed as generated in the table) is placed by
 # its path, though no such file is under src/.
-check_case(generated_header     front/web/a.cpp       "host/services/web/page_codes.h" pass ABSENT)
+check_case(generated_header     page/a.cpp            "host/services/web/page_codes.h" pass ABSENT)
 check_case(generated_kept_out   catalog/a.cpp         "host/services/web/page_codes.h" "catalog may not include host/services/web/page_codes.h (allowed:" ABSENT)
 check_case(quoted_not_ours      catalog/a.cpp         "stb_image.h"                "catalog may not include stb_image.h (it is no file under" ABSENT)
 check_case(up_and_out           catalog/a.cpp         "../../tests/support/test_host.h" "catalog may not include ../../tests/support/test_host.h (it is no file under" BESIDE)
@@ -115,6 +116,27 @@ file(COPY "${CMAKE_CURRENT_LIST_DIR}/../support" DESTINATION "${copy}/tests")
 execute_process(COMMAND "${CMAKE_COMMAND}" -DSOURCE_DIR=${copy}/src -P "${checker}"
   RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
 expect_outcome(real_tree pass "${result}" "${output}")
+# Two layers that include each other: the real tree passes because the
+# table marks catalog -> skins as running back up; unmarked, it fails. And an
+# edge that grows a new way back up (the host reaching the view above it)
+# fails although the table lists it, since nothing marks it up.
+string(REPLACE "\nup catalog -> skins" "\ncatalog -> skins" unmarked_table "${real_table}")
+if(unmarked_table STREQUAL real_table)
+  message(NOTICE "case mutual_unmarked: layers.txt no longer marks catalog -> skins up")
+  math(EXPR failures "${failures} + 1")
+endif()
+file(WRITE "${WORK}/layers_unmarked.txt" "${unmarked_table}")
+execute_process(COMMAND "${CMAKE_COMMAND}" -DSOURCE_DIR=${copy}/src -DLAYERS=${WORK}/layers_unmarked.txt -P "${checker}"
+  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+expect_outcome(mutual_unmarked "catalog and skins include each other" "${result}" "${output}")
+string(REPLACE "\nknown today:" "\nhost -> view  a case of the checker's test\nknown today:" host_to_view "${real_table}")
+file(WRITE "${WORK}/layers_host_to_view.txt" "${host_to_view}")
+file(READ "${copy}/src/host/host.cpp" host_text)
+file(WRITE "${copy}/src/host/host.cpp" "#include \"view/layout.h\"\n${host_text}")
+execute_process(COMMAND "${CMAKE_COMMAND}" -DSOURCE_DIR=${copy}/src -DLAYERS=${WORK}/layers_host_to_view.txt -P "${checker}"
+  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+expect_outcome(new_edge_back_up "host and view include each other" "${result}" "${output}")
+file(WRITE "${copy}/src/host/host.cpp" "${host_text}")
 set(select_mod "${copy}/src/catalog/select_mod.cpp")
 file(READ "${select_mod}" text)
 string(REPLACE "#include \"catalog/select_mod.h\"\n" "#include \"catalog/select_mod.h\"\n#include \"support/test_host.h\"\n" changed "${text}")

@@ -4,8 +4,8 @@
 // parse, a first script that runs, every command run by an end-to-end
 // script, and every host event in the trace's table.
 #include "cli/app_runner.h"
-#include "cli/script.h"
-#include "host/services/settings.h"
+#include "command_line/command_line.h"
+#include "scripting/script.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -115,17 +115,17 @@ std::string demangled(const char* name)
     return status == 0 && out ? std::string(out.get()) : std::string(name);
 }
 
-// The C++ name of each alternative of cli::Command, by index.
+// The C++ name of each alternative of scripting::Command, by index.
 template <std::size_t... I>
 std::vector<std::string> command_kinds(std::index_sequence<I...>)
 {
-    return {demangled(typeid(std::variant_alternative_t<I, cli::Command>).name())...};
+    return {demangled(typeid(std::variant_alternative_t<I, scripting::Command>).name())...};
 }
 const std::vector<std::string> kCommandKinds =
-    command_kinds(std::make_index_sequence<std::variant_size_v<cli::Command>>());
+    command_kinds(std::make_index_sequence<std::variant_size_v<scripting::Command>>());
 
-// Every alternative of cli::Command that none of `commands` is.
-std::vector<std::string> kinds_missing(const std::vector<cli::ScriptCommand>& commands)
+// Every alternative of scripting::Command that none of `commands` is.
+std::vector<std::string> kinds_missing(const std::vector<scripting::ScriptCommand>& commands)
 {
     std::set<std::size_t> seen;
     for (const auto& c : commands)
@@ -189,7 +189,7 @@ TEST(Docs, EveryFlagIsInTheHelpAndInTheSettingsTableWithItsDefault)
         if (row.size() >= 2 && starts_with(row[0], "`-"))
             documented.insert(row[0]);
     }
-    const auto flags = host::describe_flags();
+    const auto flags = command_line::describe_flags();
     ASSERT_FALSE(flags.empty());
     for (const auto& flag : flags) {
         const std::string form = "--" + std::string(flag.name) + (flag.value.empty() ? "" : " ") +
@@ -253,14 +253,14 @@ TEST(Docs, EveryScriptCommandHasASectionWhoseExamplesParseToIt)
     const auto reference = section(lines_of(test::read_file(kDocs)), "## Script reference");
     ASSERT_FALSE(reference.empty()) << "no ## Script reference in " << kDocs;
     const auto examples = play_examples(reference);
-    const auto names = cli::script_command_names();
+    const auto names = scripting::script_command_names();
     ASSERT_FALSE(names.empty());
 
-    std::vector<cli::ScriptCommand> parsed;
+    std::vector<scripting::ScriptCommand> parsed;
     std::set<std::string> headings_used;
     for (const auto& example : examples) {
         SCOPED_TRACE(example.heading + ": " + example.line);
-        auto command = cli::parse_script_line(example.line);
+        auto command = scripting::parse_script_line(example.line);
         ASSERT_TRUE(command.ok()) << command.error();
         if (!*command)
             continue;
@@ -312,16 +312,16 @@ std::vector<std::string> test_scripts()
 
 TEST(Docs, EveryScriptCommandIsRunByATestScript)
 {
-    std::vector<cli::ScriptCommand> run;
+    std::vector<scripting::ScriptCommand> run;
     for (const auto& file : test_scripts()) {
-        auto script = cli::parse_script(test::read_file(file), file);
+        auto script = scripting::parse_script(test::read_file(file), file);
         ASSERT_TRUE(script.ok()) << script.error();
         run.insert(run.end(), script->commands.begin(), script->commands.end());
     }
     ASSERT_FALSE(run.empty());
-    for (const auto& name : cli::script_command_names())
-        EXPECT_TRUE(
-            std::any_of(run.begin(), run.end(), [&](const cli::ScriptCommand& c) { return runs(c.source, name); }))
+    for (const auto& name : scripting::script_command_names())
+        EXPECT_TRUE(std::any_of(run.begin(), run.end(),
+                                [&](const scripting::ScriptCommand& c) { return runs(c.source, name); }))
             << "no script in tests/e2e/ runs " << name;
     for (const auto& kind : kinds_missing(run))
         ADD_FAILURE() << "no script in tests/e2e/ runs a " << kind;

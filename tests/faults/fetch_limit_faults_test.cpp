@@ -4,10 +4,10 @@
 // logs the one line of that fetch, writes and opens nothing, releases the
 // fetch, and the next press works once the address is mended. Servers that
 // answer in other hostile ways are in fetch_hostile_faults_test.cpp.
-#include "cli/app_types.h"
+#include "app_types/app_types.h"
+#include "command_line/command_line.h"
 #include "faults/fetch_fault_fixture.h"
 #include "host/host.h"
-#include "host/services/settings.h"
 #include "platform/registry.h"
 #include "support/raw_http_server.h"
 #include "support/temp_dir.h"
@@ -94,11 +94,11 @@ TEST(FetchLimitSetting, TheFlagSetsTheLimitOfTheHostsFetch)
     argv.reserve(args.size());
     for (auto& a : args)
         argv.push_back(a.data());
-    auto command_line = host::parse_settings(argv);
+    auto command_line = command_line::parse_settings(argv);
     ASSERT_TRUE(command_line) << command_line.error();
     const host::Settings& settings = command_line->settings;
     platform::TypeRegistry registry;
-    const auto registered = cli::register_all_types(registry);
+    const auto registered = app_types::register_all_types(registry);
     ASSERT_TRUE(registered.ok()) << registered.error();
     auto app = host::Host::create(settings, registry);
     ASSERT_TRUE(app) << app.error();

@@ -4,7 +4,7 @@
 // start and at a later load (nested far too deep among them), or no regular
 // file at all, or too large (the scene list too). The app goes on with one
 // error line a fault, and keeps the scene it had; nothing waits on a FIFO.
-#include "cli/app_types.h"
+#include "app_types/app_types.h"
 #include "host/runtime/scene_loader.h"
 #include "support/app_statics.h"
 #include "support/temp_dir.h"
@@ -34,7 +34,7 @@ using platform::LogLevel;
 std::vector<std::string> type_names()
 {
     std::vector<std::string> names;
-    for (const auto* type : cli::app_type_registry()->all())
+    for (const auto* type : app_types::app_type_registry()->all())
         names.push_back(type->name);
     return names;
 }
@@ -73,7 +73,7 @@ class EveryType : public ::testing::TestWithParam<std::string> {};
 TEST_P(EveryType, WithNoReferenceFilledFailsOneErrorLineAtATimeAndTheAppGoesOn)
 {
     const AppStatics statics;
-    const platform::TypeInfo& type = *cli::app_type_registry()->find(GetParam());
+    const platform::TypeInfo& type = *app_types::app_type_registry()->find(GetParam());
     TestHostOptions options;
     // A sample screen reacting to the pointer below fetches from here: a
     // refused local port, never the network.

@@ -53,7 +53,7 @@ TEST_F(Painting, ASceneAtRestIsDrawnOnceHoweverManyFramesPass)
 struct Change {
     const char* what;
     std::function<void(TestHost&, front::Renderer&)> make;
-    front::DisplayExtras extras;
+    view::DisplayExtras extras;
     front::Painted expected;
 };
 
@@ -164,7 +164,7 @@ TEST_F(Painting, AFullScreenAdIsDrawnOnceForEachSecondOfItsCountdown)
     ASSERT_EQ(ads.showing(), host::ShowingAd::interstitial);
 
     // What the overlay shows: whether it is there, and its countdown second.
-    auto shown = [&] { return std::make_pair(ads.showing(), front::countdown_seconds(ads.remaining_us())); };
+    auto shown = [&] { return std::make_pair(ads.showing(), view::countdown_seconds(ads.remaining_us())); };
     std::optional<std::pair<host::ShowingAd, std::int64_t>> drawn;
     int draws = 0;
     for (int frame = 0; frame < 7 * 60; ++frame) {

@@ -22,19 +22,19 @@
 #include <string>
 #include <vector>
 
-namespace front {
+namespace view {
 // How a colour reads in a failure message.
 void PrintTo(Rgb c, std::ostream* os) { *os << "rgb(" << int(c.r) << "," << int(c.g) << "," << int(c.b) << ")"; }
-} // namespace front
+} // namespace view
 
 namespace {
 
-using front::Rgb;
+using view::Rgb;
 
 std::string text_of(Rgb c)
 {
     std::ostringstream os;
-    front::PrintTo(c, &os);
+    view::PrintTo(c, &os);
     return os.str();
 }
 
@@ -49,7 +49,7 @@ constexpr int half_w = 540, half_h = 960;
 
 Rgb at_canvas(const front::Renderer& r, float cx, float cy)
 {
-    const auto v = front::Viewport::fit(r.width(), r.height());
+    const auto v = view::Viewport::fit(r.width(), r.height());
     return r.pixel(static_cast<int>(v.to_pixels_x(cx)), static_cast<int>(v.to_pixels_y(cy)));
 }
 
@@ -424,8 +424,8 @@ TEST(Renderer, BannerStripAppearsAtTheTopWhenStartUpEndsAt15SecondsAndNotBefore)
 
     t.run(0.2);
     r.draw(t.host());
-    EXPECT_EQ(at_canvas(r, strip_x, strip_y), front::ad_layout::banner_color);
-    const auto strip = front::ad_layout::banner(platform::BannerPosition::top);
+    EXPECT_EQ(at_canvas(r, strip_x, strip_y), view::ad_layout::banner_color);
+    const auto strip = view::ad_layout::banner(platform::BannerPosition::top);
     EXPECT_EQ(at_canvas(r, 540, strip.h + 10), blue) << "the main screen below the strip";
 }
 
@@ -442,9 +442,9 @@ TEST(Renderer, FullScreenAdCoversTheSceneUntilTheNetworkReportsItClosed)
 
     front::Renderer r(t.asset_dir(), half_w, half_h);
     r.draw(t.host());
-    EXPECT_EQ(at_canvas(r, 20, 400), front::ad_layout::fullscreen_color);
-    const auto close = front::ad_layout::close_button();
-    EXPECT_NE(at_canvas(r, close.x + 4, close.y + 4), front::ad_layout::fullscreen_color) << "a close button";
+    EXPECT_EQ(at_canvas(r, 20, 400), view::ad_layout::fullscreen_color);
+    const auto close = view::ad_layout::close_button();
+    EXPECT_NE(at_canvas(r, close.x + 4, close.y + 4), view::ad_layout::fullscreen_color) << "a close button";
 
     ASSERT_TRUE(ads.close());
     t.frames(2);

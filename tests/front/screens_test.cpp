@@ -3,10 +3,10 @@
 // the layout the renderer itself made (the lines it wrapped each text into)
 // and from the hit-testing layout, not from a second copy of either.
 #include "catalog/select_mod.h"
-#include "front/layout.h"
 #include "front/renderer.h"
 #include "support/app_statics.h"
 #include "support/test_host.h"
+#include "view/layout.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@
 
 namespace {
 
-using front::CanvasRect;
+using view::CanvasRect;
 
 const std::string shipped_assets = std::string(ADDON_SOURCE_DIR) + "/assets";
 
@@ -104,7 +104,7 @@ public:
             r.draw(m_t.host());
             const std::string where = state + " at " + std::to_string(r.width()) + " x " + std::to_string(r.height());
             // A line may sit up to a pixel off, from rounding to whole pixels.
-            const float slack = 1.01f * front::canvas_width / static_cast<float>(r.width());
+            const float slack = 1.01f * host::canvas_width / static_cast<float>(r.width());
             for (const auto& label : r.drawn_labels()) {
                 for (const auto& line : label.lines) {
                     if (!inside(line, label.box, slack))
@@ -118,7 +118,7 @@ public:
         auto& scene = *m_t.runtime().scene();
         const auto buttons = shown_buttons(scene);
         for (auto* b : buttons) {
-            const auto r = front::canvas_rect(*b);
+            const auto r = view::canvas_rect(*b);
             if (r.w < smallest_target || r.h < smallest_target)
                 note(state + ": " + b->path() + " is " + text_of(r) + ", smaller than a finger");
         }
@@ -131,12 +131,12 @@ public:
             if (auto n = m_t.runtime().find_node(path); n && n->shown_in_hierarchy())
                 notices.push_back(n.get());
         for (std::size_t i = 0; i < notices.size(); ++i) {
-            const auto r = front::canvas_rect(*notices[i]);
+            const auto r = view::canvas_rect(*notices[i]);
             for (auto* b : buttons)
-                if (overlaps(r, front::canvas_rect(*b)))
+                if (overlaps(r, view::canvas_rect(*b)))
                     note(state + ": the notice " + notices[i]->path() + " covers " + b->path());
             for (std::size_t j = i + 1; j < notices.size(); ++j)
-                if (overlaps(r, front::canvas_rect(*notices[j])))
+                if (overlaps(r, view::canvas_rect(*notices[j])))
                     note(state + ": the notices " + notices[i]->path() + " and " + notices[j]->path() + " stack");
         }
     }
@@ -158,12 +158,12 @@ private:
     // one there (a prompt over the screen it was opened on).
     static std::string clash_of(const host::Scene& scene, const host::Node& a, const host::Node& b)
     {
-        const auto ra = front::canvas_rect(a), rb = front::canvas_rect(b);
+        const auto ra = view::canvas_rect(a), rb = view::canvas_rect(b);
         if (!overlaps(ra, rb) || is_ancestor(a, b) || is_ancestor(b, a))
             return {};
         const float x0 = std::max(ra.x, rb.x), x1 = std::min(ra.x + ra.w, rb.x + rb.w);
         const float y0 = std::max(ra.y, rb.y), y1 = std::min(ra.y + ra.h, rb.y + rb.h);
-        const auto stack = front::nodes_at(scene, (x0 + x1) / 2, (y0 + y1) / 2);
+        const auto stack = view::nodes_at(scene, (x0 + x1) / 2, (y0 + y1) / 2);
         const auto position = [&](const host::Node& n) {
             return std::find(stack.begin(), stack.end(), &n) - stack.begin();
         };
@@ -276,14 +276,14 @@ TEST(Screens, AClippingNodeKeepsWhatItHoldsInsideItForTheEyeAndTheFinger)
     front::Renderer r(t.asset_dir(), 540, 960);
     r.set_label_layout(front::LabelLayout::kept);
     r.draw(t.host());
-    const auto v = front::Viewport::fit(r.width(), r.height());
+    const auto v = view::Viewport::fit(r.width(), r.height());
     const auto at = [&](float x, float y) {
         return r.pixel(static_cast<int>(v.to_pixels_x(x)), static_cast<int>(v.to_pixels_y(y)));
     };
-    EXPECT_EQ(at(500, 450), (front::Rgb{0xFF, 0x00, 0x00})) << "inside the window";
-    EXPECT_EQ(at(500, 350), (front::Rgb{0x00, 0x00, 0xFF})) << "above it, what lies under shows";
-    EXPECT_EQ(at(500, 50), (front::Rgb{0xFF, 0xFF, 0xFF}));
-    EXPECT_EQ(at(750, 550), (front::Rgb{0x00, 0xC0, 0x00})) << "what follows the window is drawn whole";
+    EXPECT_EQ(at(500, 450), (view::Rgb{0xFF, 0x00, 0x00})) << "inside the window";
+    EXPECT_EQ(at(500, 350), (view::Rgb{0x00, 0x00, 0xFF})) << "above it, what lies under shows";
+    EXPECT_EQ(at(500, 50), (view::Rgb{0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(at(750, 550), (view::Rgb{0x00, 0xC0, 0x00})) << "what follows the window is drawn whole";
 
     ASSERT_EQ(r.drawn_labels().size(), 1u);
     const auto& label = r.drawn_labels().front();
@@ -293,9 +293,9 @@ TEST(Screens, AClippingNodeKeepsWhatItHoldsInsideItForTheEyeAndTheFinger)
     EXPECT_LT(label.lines.front().y, label.visible.y) << "a label half out of the window is cut off";
 
     auto& scene = *t.runtime().scene();
-    EXPECT_EQ(front::button_at(scene, 500, 350), t.runtime().find_node("main/under").get())
+    EXPECT_EQ(view::button_at(scene, 500, 350), t.runtime().find_node("main/under").get())
         << "the clipped part of the square takes no press";
-    EXPECT_EQ(front::button_at(scene, 500, 50), nullptr) << "nor the button wholly outside";
+    EXPECT_EQ(view::button_at(scene, 500, 50), nullptr) << "nor the button wholly outside";
 }
 
 TEST(Screens, AClipThatIsNotTrueOrFalseIsRefused)
@@ -433,12 +433,12 @@ TEST(Screens, DraggingTheScreenshotsToEitherEndChangesNothingOutsideTheirStrip)
     show_only(t, "s3");
     front::Renderer r(shipped_assets, 540, 960);
     r.draw(t.host());
-    std::vector<front::Rgb> before;
+    std::vector<view::Rgb> before;
     for (int y = 0; y < r.height(); ++y)
         for (int x = 0; x < r.width(); ++x)
             before.push_back(r.pixel(x, y));
-    const auto viewport = front::canvas_rect(*t.runtime().find_node("main/s3/shots"));
-    const auto v = front::Viewport::fit(r.width(), r.height());
+    const auto viewport = view::canvas_rect(*t.runtime().find_node("main/s3/shots"));
+    const auto v = view::Viewport::fit(r.width(), r.height());
     for (float dy : {1.0f, -1.0f}) {
         for (int i = 0; i < 100; ++i)
             ASSERT_TRUE(t.runtime().drag("main/s3/shots", 0, dy));

@@ -1,10 +1,10 @@
 // The shipped main scene as a person sees it: driven through the window's
 // pointer handling and checked on frames drawn headless.
-#include "front/layout.h"
-#include "front/pointer_input.h"
 #include "front/renderer.h"
 #include "support/app_statics.h"
 #include "support/test_host.h"
+#include "view/layout.h"
+#include "view/pointer_input.h"
 
 #include <gtest/gtest.h>
 
@@ -19,19 +19,19 @@ TestHostOptions shipped_scenes()
     return o;
 }
 
-front::Rgb at_canvas(const front::Renderer& r, float cx, float cy)
+view::Rgb at_canvas(const front::Renderer& r, float cx, float cy)
 {
-    const auto v = front::Viewport::fit(r.width(), r.height());
+    const auto v = view::Viewport::fit(r.width(), r.height());
     return r.pixel(static_cast<int>(v.to_pixels_x(cx)), static_cast<int>(v.to_pixels_y(cy)));
 }
 
 // A press and release at the middle of the node, as a person would tap it.
-void tap(TestHost& t, front::PointerInput& input, const std::string& path)
+void tap(TestHost& t, view::PointerInput& input, const std::string& path)
 {
     auto node = t.runtime().find_node(path);
     ASSERT_TRUE(node) << path;
     ASSERT_TRUE(node->shown_in_hierarchy()) << path << " is not shown";
-    const auto r = front::canvas_rect(*node);
+    const auto r = view::canvas_rect(*node);
     input.pointer_down(r.x + r.w / 2, r.y + r.h / 2);
     input.pointer_up(r.x + r.w / 2, r.y + r.h / 2);
     t.frames(1);
@@ -52,15 +52,15 @@ TEST_F(ShippedMainScene, ShowsTheBannerStripAfter15SecondsAndNotBefore)
     const float x = 1060, y = 10;
     t.run(14.9);
     r.draw(t.host());
-    EXPECT_NE(at_canvas(r, x, y), front::ad_layout::banner_color);
+    EXPECT_NE(at_canvas(r, x, y), view::ad_layout::banner_color);
     t.run(0.3);
     r.draw(t.host());
-    EXPECT_EQ(at_canvas(r, x, y), front::ad_layout::banner_color);
+    EXPECT_EQ(at_canvas(r, x, y), view::ad_layout::banner_color);
 }
 
 TEST_F(ShippedMainScene, InstallBarIsDrawnAboutHalfFullHalfWayThroughTheInstallation)
 {
-    front::PointerInput input(t.host());
+    view::PointerInput input(t.host());
     t.run(16);
     if (t.runtime().find_node("main/rate/panel")->shown_in_hierarchy())
         tap(t, input, "main/rate/panel/x");
@@ -77,7 +77,7 @@ TEST_F(ShippedMainScene, InstallBarIsDrawnAboutHalfFullHalfWayThroughTheInstalla
     ASSERT_TRUE(t.runtime().find_node("main/s7")->shown_in_hierarchy());
 
     r.draw(t.host());
-    const auto bar = front::canvas_rect(*t.runtime().find_node("main/s7/bar/fill"));
+    const auto bar = view::canvas_rect(*t.runtime().find_node("main/s7/bar/fill"));
     const auto filled_colour = at_canvas(r, bar.x + 4, bar.y + bar.h / 2);
     int filled = 0;
     for (float x = bar.x; x < bar.x + bar.w; x += 2)

@@ -5,7 +5,7 @@
 // Host as the window makes it, bounded journals that nothing drains.
 // Afterwards the app is still on its scene, nothing written is truncated, and
 // memory, open files, routines and fetches are back where they were.
-#include "cli/app_types.h"
+#include "app_types/app_types.h"
 #include "skins/save_skin.h"
 #include "support/app_statics.h"
 #include "support/temp_dir.h"
@@ -346,7 +346,7 @@ TEST_F(LoadedMainScene, AnHourAtTheWindowKeepsTheJournalsAtTheirBoundAndTheHeapF
     const std::size_t bound = options.journal_capacity;
 
     platform::TypeRegistry registry;
-    const auto registered = cli::register_all_types(registry);
+    const auto registered = app_types::register_all_types(registry);
     ASSERT_TRUE(registered.ok()) << registered.error();
     auto created = host::Host::create(settings, registry, options);
     ASSERT_TRUE(created) << created.error();

@@ -1,6 +1,6 @@
 #include "support/test_host.h"
 
-#include "cli/app_types.h"
+#include "app_types/app_types.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ TestHost::TestHost(const TestHostOptions& options)
     fs::create_directories(m_assets);
     fs::create_directories(m_data);
     fs::create_directories(m_gallery);
-    if (auto registered = cli::register_all_types(m_registry); !registered)
+    if (auto registered = app_types::register_all_types(m_registry); !registered)
         throw std::runtime_error("TestHost: " + registered.error());
 
     host::Settings settings;

@@ -13,6 +13,10 @@
 
 namespace host {
 
+// Every scene file lays its nodes out on one portrait canvas, in these units.
+inline constexpr float canvas_width = 1080;
+inline constexpr float canvas_height = 1920;
+
 class Runtime;
 
 struct ComponentSlot {

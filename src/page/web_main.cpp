@@ -1,0 +1,351 @@
+// The app in a phone's browser: the composition root of the page. It takes
+// the settings from the page (the browser's language, the rest from the
+// address's query, mirroring the command's flags), builds the host with the
+// browser's services, runs a frame on every animation frame of the page, on
+// real time, and draws the display list on the canvas. Quitting goes back to
+// the first scene, as reopening the app would.
+#include "app_types/app_types.h"
+#include "command_line/command_line.h"
+#include "host/host.h"
+#include "host/runtime/node.h"
+#include "host/services/web/browser_data_store.h"
+#include "host/services/web/browser_gallery.h"
+#include "host/services/web/browser_share.h"
+#include "host/services/web/page_codes.h"
+#include "page/canvas_painter.h"
+#include "page/web_play.h"
+#include "platform/log.h"
+#include "view/display_list.h"
+#include "view/layout.h"
+#include "view/pointer_input.h"
+
+#include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace page {
+namespace {
+
+namespace page_codes = host::web::page_codes;
+
+// Where the page keeps its folders in the program's file system: scenes as
+// page.js fetched them and the private data on IndexedDB. The gallery is the
+// browser's downloads and has no folder.
+constexpr const char* scenes_folder = "/scenes";
+constexpr const char* data_folder = "/data/files";
+
+// The flags the address may set: how the app behaves, never where it reads
+// or writes (folders, the trace) nor whom it talks to (keys, addresses).
+constexpr std::array<std::string_view, 7> page_flags = {"language", "platform", "ads",         "dt",
+                                                        "scene",    "opener",   "max-download"};
+
+EM_JS(char*, addon_page_settings, (), {
+    const text = Module.addonPage.settingsText();
+    const size = lengthBytesUTF8(text) + 1;
+    const out = _malloc(size);
+    stringToUTF8(text, out, size);
+    return out;
+});
+EM_JS(char*, addon_browser_language, (), {
+    const text = navigator.language || "";
+    const size = lengthBytesUTF8(text) + 1;
+    const out = _malloc(size);
+    stringToUTF8(text, out, size);
+    return out;
+});
+EM_JS(int, addon_target_width, (), { return Module.addonPage.width(); });
+EM_JS(int, addon_target_height, (), { return Module.addonPage.height(); });
+EM_JS(void, addon_listen, (), { Module.addonPage.listen(); });
+EM_JS(void, addon_fail, (const char* text), { Module.addonPage.fail(UTF8ToString(text)); });
+
+std::string take_js_text(char* text)
+{
+    std::string out = text ? text : "";
+    std::free(text);
+    return out;
+}
+
+struct PageSettings {
+    host::Settings settings;
+    // Query keys that are not taken, for the log and the page's state.
+    std::vector<std::string> ignored;
+    // Virtual time on the frame step the address gave; real time otherwise.
+    host::TimeMode time = host::TimeMode::real_time;
+};
+
+platform::Result<PageSettings> read_page_settings()
+{
+    std::vector<std::string> args = {"--assets", "assets", "--scenes", scenes_folder, "--data", data_folder};
+    PageSettings page;
+    std::istringstream lines(take_js_text(addon_page_settings()));
+    for (std::string line; std::getline(lines, line);) {
+        const auto tab = line.find('\t');
+        const std::string key = line.substr(0, tab), value = tab == std::string::npos ? "" : line.substr(tab + 1);
+        if (std::find(page_flags.begin(), page_flags.end(), key) == page_flags.end()) {
+            page.ignored.push_back(key);
+            continue;
+        }
+        if (key == "dt")
+            page.time = host::TimeMode::virtual_time;
+        args.push_back("--" + key + "=" + value);
+    }
+    command_line::Environment env;
+    env.lang = take_js_text(addon_browser_language());
+    page.settings = ADDON_TRY(command_line::parse_settings(args, command_line::DefaultDirs{}, env)).settings;
+    return page;
+}
+
+// "a, b and c": the page's flags, for the warning on the others.
+std::string page_flags_text()
+{
+    std::string out;
+    for (std::size_t i = 0; i < page_flags.size(); ++i)
+        out += std::string(i == 0 ? "" : i + 1 == page_flags.size() ? " and " : ", ") + std::string(page_flags[i]);
+    return out;
+}
+
+// One run of the app: made at start and again after it quits.
+struct Session {
+    std::unique_ptr<host::Host> host;
+    std::unique_ptr<view::PointerInput> input;
+};
+
+class WebApp {
+public:
+    explicit WebApp(PageSettings page) : m_page(std::move(page)) {}
+
+    platform::Status start()
+    {
+        std::error_code ec;
+        std::filesystem::create_directories(data_folder, ec);
+        if (ec)
+            return platform::error("cannot make the data folder " + std::string(data_folder) + ": " + ec.message());
+        ADDON_TRY(open_session());
+        for (const auto& key : m_page.ignored)
+            platform::log_warning("the page address setting \"" + key + "\" is not taken; only " + page_flags_text() +
+                                  " are");
+        return {};
+    }
+
+    void frame()
+    {
+        if (m_hidden || !m_session.host)
+            return;
+        const double frame_start = emscripten_get_now();
+        auto& runtime = m_session.host->runtime();
+        runtime.frame();
+        ++m_frames;
+        if (runtime.quit_requested()) {
+            // The page cannot close itself: the app starts again, as it
+            // would when opened anew after quitting.
+            m_session = {};
+            if (auto reopened = open_session(); !reopened) {
+                addon_fail(("The app could not start again: " + reopened.error()).c_str());
+                return;
+            }
+        }
+        view::DisplayExtras extras;
+        extras.pressed_button = m_session.input->pressed_button();
+        if (const auto* notice = m_session.host->notices().shown_at(m_session.host->runtime().now_us()))
+            extras.notice = *notice;
+        m_painter.paint(view::build_display_list(*m_session.host, extras));
+        // Logic, layout and the canvas calls of this frame, for the browser benchmark.
+        m_frame_ms = emscripten_get_now() - frame_start;
+        m_frame_ms_total += m_frame_ms;
+    }
+
+    void pointer(int kind, float x, float y)
+    {
+        if (!m_session.input)
+            return;
+        // The canvas's own pixels: page.js gives the point in them.
+        const auto viewport = view::Viewport::fit(addon_target_width(), addon_target_height());
+        const float cx = viewport.to_canvas_x(x), cy = viewport.to_canvas_y(y);
+        auto& input = *m_session.input;
+        switch (static_cast<page_codes::Pointer>(kind)) {
+        case page_codes::Pointer::down: input.pointer_down(cx, cy); break;
+        case page_codes::Pointer::move: input.pointer_move(cx, cy); break;
+        case page_codes::Pointer::up: input.pointer_up(cx, cy); break;
+        default: input.cancel(); break;
+        }
+    }
+
+    void back()
+    {
+        if (m_session.host)
+            m_session.host->press_back();
+    }
+
+    void set_visible(bool visible)
+    {
+        if (!m_session.host || visible == !m_hidden)
+            return;
+        m_hidden = !visible;
+        if (m_hidden)
+            m_session.input->cancel();
+        m_session.host->runtime().set_paused(m_hidden);
+    }
+
+    std::string state()
+    {
+        nlohmann::json out;
+        host::Host* host = m_session.host.get();
+        out["scene"] = host ? host->runtime().scene_index() : -1;
+        // The app's clock, in seconds of its session.
+        out["time"] = host ? host->runtime().now_seconds() : 0.0;
+        out["frames"] = m_frames;
+        // Sessions started: 1, and one more each time the app quit.
+        out["runs"] = m_runs;
+        out["drawn"] = m_painter.frames_drawn();
+        // The page's work of the last frame and of all frames, in milliseconds.
+        out["frameMs"] = m_frame_ms;
+        out["frameMsTotal"] = m_frame_ms_total;
+        out["language"] = std::string(platform::language_code(m_page.settings.language));
+        out["ads"] = m_page.settings.ads_profile.text();
+        out["virtualTime"] = m_page.time == host::TimeMode::virtual_time;
+        out["ignored"] = m_page.ignored;
+        // The full-screen ad over the app: "interstitial", "rewarded" or "".
+        const auto ad = host ? host->ads().showing() : host::ShowingAd::none;
+        out["ad"] = ad == host::ShowingAd::interstitial ? "interstitial"
+                    : ad == host::ShowingAd::rewarded   ? "rewarded"
+                                                        : "";
+        auto shown = nlohmann::json::array();
+        auto buttons = nlohmann::json::object();
+        if (host)
+            if (const auto* scene = host->runtime().scene())
+                collect_shown(scene->root(), shown, buttons);
+        out["shown"] = std::move(shown);
+        out["buttons"] = std::move(buttons);
+        return out.dump();
+    }
+
+private:
+    // Paths of the nodes shown in the hierarchy, in tree order, and where
+    // each shown button is on the canvas ([x, y, w, h] in canvas units).
+    static void collect_shown(const host::Node& node, nlohmann::json& shown, nlohmann::json& buttons)
+    {
+        if (!node.shown_in_hierarchy())
+            return;
+        shown.push_back(node.path());
+        if (node.part<host::ButtonPart>()) {
+            const view::CanvasRect r = view::canvas_rect(node);
+            buttons[node.path()] = {r.x, r.y, r.w, r.h};
+        }
+        for (const auto& child : node.children())
+            collect_shown(*child, shown, buttons);
+    }
+
+    platform::Status open_session()
+    {
+        auto options = host::HostOptions::window();
+        options.time = m_page.time;
+        Session session;
+        session.host = ADDON_TRY(host::Host::create(m_page.settings, *app_types::app_type_registry(), options));
+        session.input = std::make_unique<view::PointerInput>(*session.host);
+        auto& host = *session.host;
+        host.use_share(std::make_unique<host::web::BrowserShare>(host.notices()));
+        host.use_data_store(std::make_unique<host::web::BrowserDataStore>(host.files()));
+        host.use_gallery(std::make_unique<host::web::BrowserGallery>(host.events()));
+        m_session = std::move(session);
+        ++m_runs;
+        if (auto loaded = host.load_first_scene(); !loaded) {
+            m_session = {};
+            return platform::error("the first scene could not be loaded: " + loaded.error());
+        }
+        return {};
+    }
+
+    PageSettings m_page;
+    Session m_session;
+    CanvasPainter m_painter;
+    std::uint64_t m_frames = 0;
+    double m_frame_ms = 0;
+    double m_frame_ms_total = 0;
+    int m_runs = 0;
+    bool m_hidden = false;
+};
+
+// The page has one app, from main on for as long as the page lives.
+std::unique_ptr<WebApp> g_app;
+
+EM_BOOL on_animation_frame(double, void*)
+{
+    // A script's host has the log while it plays: the page's app waits.
+    if (g_app && !script_running())
+        g_app->frame();
+    return EM_TRUE;
+}
+
+} // namespace
+} // namespace page
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void addon_pointer(int kind, float x, float y)
+{
+    if (page::g_app)
+        page::g_app->pointer(kind, x, y);
+}
+
+EMSCRIPTEN_KEEPALIVE void addon_back()
+{
+    if (page::g_app)
+        page::g_app->back();
+}
+
+EMSCRIPTEN_KEEPALIVE void addon_visible(int visible)
+{
+    if (page::g_app)
+        page::g_app->set_visible(visible != 0);
+}
+
+EMSCRIPTEN_KEEPALIVE const char* addon_state()
+{
+    static std::string text;
+    text = page::g_app ? page::g_app->state() : std::string("{}");
+    return text.c_str();
+}
+
+} // extern "C"
+
+int main()
+{
+    using namespace page;
+    auto fail = [](const std::string& why) {
+        std::fprintf(stderr, "addon-app: %s\n", why.c_str());
+        addon_fail(("The app could not start: " + why).c_str());
+        return 1;
+    };
+    // As on the desktop, a fault thrown while starting is the one line that
+    // says the app could not start, not an abort of the page.
+    try {
+        if (const auto& registry = app_types::app_type_registry(); !registry)
+            return fail(registry.error());
+        auto page = read_page_settings();
+        if (!page)
+            return fail(page.error());
+        g_app = std::make_unique<WebApp>(std::move(page).value());
+        if (auto started = g_app->start(); !started) {
+            g_app.reset();
+            return fail(started.error());
+        }
+        addon_listen();
+        emscripten_request_animation_frame_loop(on_animation_frame, nullptr);
+        return 0;
+    } catch (const std::exception& e) {
+        g_app.reset();
+        return fail(e.what());
+    }
+}
