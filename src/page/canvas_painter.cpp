@@ -167,21 +167,23 @@ private:
 
 } // namespace
 
-bool CanvasPainter::paint(const view::DisplayList& list)
+bool CanvasPainter::paint(host::Host& host, const view::DisplayExtras& extras)
 {
+    // A picture that finished loading is drawn although nothing in the
+    // app moved.
+    if (addon_pictures_changed() != 0)
+        m_skip.forget();
     const int width = addon_canvas_width(), height = addon_canvas_height();
-    const bool pictures_changed = addon_pictures_changed() != 0;
-    if (m_drawn_once && !pictures_changed && width == m_width && height == m_height && list == m_last)
+    auto look = view::FrameLook::of(host, extras, width, height);
+    if (!m_skip.needs_drawing(look))
         return false;
+    const view::DisplayList list = view::build_display_list(host, extras);
     Drawing drawing(view::Viewport::fit(width, height));
     addon_begin_frame();
     for (const auto& item : list.items)
         std::visit(drawing, item);
     addon_end_frame();
-    m_last = list;
-    m_width = width;
-    m_height = height;
-    m_drawn_once = true;
+    m_skip.drawn(std::move(look));
     ++m_drawn;
     return true;
 }

@@ -160,7 +160,7 @@ public:
         extras.pressed_button = m_session.input->pressed_button();
         if (const auto* notice = m_session.host->notices().shown_at(m_session.host->runtime().now_us()))
             extras.notice = *notice;
-        m_painter.paint(view::build_display_list(*m_session.host, extras));
+        m_painter.paint(*m_session.host, extras);
         // Logic, layout and the canvas calls of this frame, for the browser benchmark.
         m_frame_ms = emscripten_get_now() - frame_start;
         m_frame_ms_total += m_frame_ms;
@@ -259,6 +259,8 @@ private:
         host.use_data_store(std::make_unique<host::web::BrowserDataStore>(host.files()));
         host.use_gallery(std::make_unique<host::web::BrowserGallery>(host.events()));
         m_session = std::move(session);
+        // A new host counts its scene revisions afresh: its first frame is drawn.
+        m_painter.forget();
         ++m_runs;
         if (auto loaded = host.load_first_scene(); !loaded) {
             m_session = {};
