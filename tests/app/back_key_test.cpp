@@ -2,6 +2,8 @@
 // key, only on its going down, only for components whose node is shown.
 #include "app/back_android1.h"
 #include "platform/app_info.h"
+#include "skins/save_skin.h"
+#include "support/app_statics.h"
 #include "support/temp_dir.h"
 #include "support/test_host.h"
 
@@ -235,6 +237,45 @@ TEST(BackKey, NotAdFromAButtonSwitchesOnEveryPlatform)
     EXPECT_EQ(shown_screens(host), "s2");
     host.click("main/panel");
     EXPECT_EQ(shown_screens(host), "s7");
+}
+
+// On the shipped skin screen the key that leaves it also disarms the skin
+// picked there, and only where the key leaves it: a key that does nothing
+// leaves the skin the user is looking at armed.
+TEST(BackKey, LeavingTheShippedSkinScreenDisarmsThePickedSkinWhereTheKeyLeavesIt)
+{
+    struct Case {
+        platform::PlatformKind kind;
+        bool leaves;
+    };
+    const Case cases[] = {
+        {platform::PlatformKind::android, true},
+        {platform::PlatformKind::windows_editor, true},
+        {platform::PlatformKind::linux, false},
+        {platform::PlatformKind::ios, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(platform::platform_name(c.kind)));
+        AppStatics statics;
+        TestHostOptions options = on_platform(c.kind);
+        options.scenes_dir = std::string(ADDON_SOURCE_DIR) + "/scenes";
+        TestHost host(options);
+        ASSERT_TRUE(host.runtime().load_scene(2)) << host.log_text();
+        host.frames(1);
+        for (int i = 1; i <= 10; ++i)
+            host.runtime().find_node("main/s" + std::to_string(i))->set_shown(i == 4);
+        host.frames(1);
+        // The catalogue's first paid switch has no interstitial: the skin screen shows at once.
+        host.click("main/s4/tiles/skin1");
+        host.frames(1);
+        ASSERT_TRUE(host.runtime().find_node("main/s6")->shown_self());
+        ASSERT_TRUE(Tarnowick::Ads::SaveSkin::isSkin1);
+        host.runtime().press_back();
+        host.frames(1);
+        EXPECT_EQ(shown_screens(host), c.leaves ? "s4" : "s6");
+        EXPECT_EQ(Tarnowick::Ads::SaveSkin::isSkin1, !c.leaves);
+        EXPECT_EQ(host.log_text().find("[error]"), std::string::npos) << host.log_text();
+    }
 }
 
 } // namespace

@@ -2,6 +2,9 @@
 # assets, in a fresh work folder:
 #   cmake -DAPP=addon-app -DSCRIPT=x.play -DWORK=dir -P run_script.cmake
 # A first-line comment "# args: --ads nofill --language ru" adds flags.
+# A comment "# bytes of gallery/ALBUM/NAME are those of assets/NAME" (or
+# data/NAME) checks, after a run that passed, that the file the user got is
+# that file of the repository byte for byte.
 # In the script, @DATA@ and @GALLERY@ stand for the run's data and gallery
 # folders (the script is copied into WORK with them filled in; line numbers
 # stay the same).
@@ -44,3 +47,17 @@ message("${OUT}")
 if(NOT RC EQUAL 0)
   message(FATAL_ERROR "${NAME} failed (exit status ${RC}):\n${ERR}")
 endif()
+
+file(STRINGS "${SCRIPT}" SAME_LINES REGEX "^#[ \t]*bytes of .+ are those of .+$")
+foreach(line IN LISTS SAME_LINES)
+  string(REGEX REPLACE "^#[ \t]*bytes of (.+) are those of (.+)$" "\\1" GOT "${line}")
+  string(REGEX REPLACE "^#[ \t]*bytes of (.+) are those of (.+)$" "\\2" WANTED "${line}")
+  if(NOT EXISTS "${WORK}/${GOT}")
+    message(FATAL_ERROR "${NAME}: ${GOT} was not written")
+  endif()
+  file(SHA256 "${WORK}/${GOT}" GOT_SUM)
+  file(SHA256 "${REPO}/${WANTED}" WANTED_SUM)
+  if(NOT GOT_SUM STREQUAL WANTED_SUM)
+    message(FATAL_ERROR "${NAME}: ${GOT} is not ${WANTED} byte for byte")
+  endif()
+endforeach()

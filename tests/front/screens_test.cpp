@@ -453,6 +453,97 @@ TEST(Screens, DraggingTheScreenshotsToEitherEndChangesNothingOutsideTheirStrip)
     }
 }
 
+// The node a component of `type` on `holder` has its `field` bound to.
+std::shared_ptr<host::Node> bound_node(TestHost& t, const host::Node& holder, const std::string& type,
+                                       const std::string& field)
+{
+    for (const auto& slot : t.runtime().scene()->slots())
+        if (slot.node == &holder && slot.type->name == type)
+            for (const auto& f : slot.type->fields)
+                if (f.name == field && f.paths)
+                    for (const auto& path : f.paths(*slot.component))
+                        return t.runtime().find_node(path);
+    return nullptr;
+}
+
+// How much of the screenshots' box shows the screenshots themselves: the
+// share of its pixels that change when the pictures the strip shows are
+// hidden (what is left then is the strip's own backing and the page).
+double share_of_box_showing_pictures(TestHost& t, front::Renderer& r, const host::Node& box, host::Node& strip)
+{
+    r.draw(t.host());
+    std::vector<view::Rgb> with;
+    const auto area = view::canvas_rect(box);
+    const auto v = view::Viewport::fit(r.width(), r.height());
+    const int x0 = static_cast<int>(v.to_pixels_x(area.x)), x1 = static_cast<int>(v.to_pixels_x(area.x + area.w));
+    const int y0 = static_cast<int>(v.to_pixels_y(area.y)), y1 = static_cast<int>(v.to_pixels_y(area.y + area.h));
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            with.push_back(r.pixel(x, y));
+    std::vector<host::Node*> pictures;
+    for (const auto& child : strip.children())
+        if (child->shown_in_hierarchy() && child->part<host::ImagePart>())
+            pictures.push_back(child.get());
+    for (auto* p : pictures)
+        p->set_shown(false);
+    r.draw(t.host());
+    for (auto* p : pictures)
+        p->set_shown(true);
+    std::size_t at = 0, differing = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x, ++at)
+            if (r.pixel(x, y) != with[at])
+                ++differing;
+    return with.empty() ? 0.0 : static_cast<double>(differing) / static_cast<double>(with.size());
+}
+
+// The strip is dragged by fixed steps between two limits whatever the drag's
+// size: wherever it stands between them, its box shows pictures, not an
+// empty strip. Walked step by step from one limit to the other and back, on
+// each add-on's page, drawn at phone size.
+TEST(Screens, TheScreenshotsFillTheirBoxAtEveryPositionTheirDragReaches)
+{
+    AppStatics statics;
+    TestHost t{shipped(platform::SystemLanguage::english)};
+    front::Renderer r(shipped_assets, 540, 960);
+    // A quarter of the box: a picture standing in it, not a sliver of one.
+    constexpr double least_share = 0.25;
+    for (int mod = 1; mod <= 3; ++mod) {
+        load(t, statics, 2);
+        Tarnowick::Ads::SelectMod::MOD = mod;
+        show_only(t, "s3");
+        const auto box = t.runtime().find_node("main/s3/shots");
+        ASSERT_TRUE(box);
+        const auto strip = bound_node(t, *box, "ScrollImage", "image");
+        ASSERT_TRUE(strip) << "the scroller of main/s3/shots has no picture";
+        // One drag; true when it moved nothing, at a limit.
+        const auto at_limit = [&](float dy) {
+            const float y = strip->local_position().y;
+            EXPECT_TRUE(t.runtime().drag("main/s3/shots", 0, dy));
+            return strip->local_position().y == y;
+        };
+        std::string empty_at;
+        const auto look = [&](const std::string& where) {
+            const double share = share_of_box_showing_pictures(t, r, *box, *strip);
+            if (share < least_share)
+                empty_at += where + " (y " + std::to_string(strip->local_position().y) +
+                            "): " + std::to_string(share * 100) + " %\n";
+        };
+        // Down to the lower limit first (a sideways drag counts as downward).
+        for (int i = 0; i < 200 && !at_limit(0); ++i) {}
+        look("the lower limit");
+        int steps = 0;
+        for (; steps < 200 && !at_limit(1); ++steps)
+            look("step " + std::to_string(steps + 1) + " upward");
+        ASSERT_LT(steps, 200) << "the strip never reached its upper limit";
+        EXPECT_GT(steps, 1) << "the strip does not move";
+        look("the upper limit");
+        for (int i = 0; i < 200 && !at_limit(-1); ++i)
+            look("step " + std::to_string(i + 1) + " downward");
+        EXPECT_EQ(empty_at, "") << "add-on " << mod << ": the box shows too little picture";
+    }
+}
+
 // Where the other titles of a screen take the theme's title colour, the
 // add-on's name does too.
 TEST(Screens, AddOnNamesTakeTheTitleColourOfTheirScreens)

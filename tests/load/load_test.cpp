@@ -5,6 +5,7 @@
 // Host as the window makes it, bounded journals that nothing drains.
 // Afterwards the app is still on its scene, nothing written is truncated, and
 // memory, open files, routines and fetches are back where they were.
+#include "app/controller.h"
 #include "app_types/app_types.h"
 #include "skins/save_skin.h"
 #include "support/app_statics.h"
@@ -24,6 +25,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -196,6 +198,12 @@ TEST_F(LoadedMainScene, AThousandRapidPressesLeaveMemoryFilesRoutinesAndFetchesF
         int accepted = 0;
         for (int attempt = 0; accepted < 200 && attempt < 40'000; ++attempt) {
             const Press& p = presses[random() % presses.size()];
+            // The progress screen's button does nothing while its bar fills:
+            // a person waits for the progress to end, then presses it.
+            if (std::string_view(p.path) == "main/s7/button" &&
+                host->runtime().find_node("main/s7")->shown_in_hierarchy())
+                for (int i = 0; i < 600 && Tarnowick::Ads::Controller::LoadA; ++i)
+                    host->frames(1);
             if (!host->runtime().click(p.path))
                 continue; // not on the shown screen now
             ++accepted;
