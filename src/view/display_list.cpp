@@ -114,7 +114,7 @@ public:
         whole_target();
         box({0, 0, host::canvas_width, host::canvas_height}, {bg.r, bg.g, bg.b, 255}, BoxExtent::whole_target);
         const CanvasRect panel = ad_layout::fullscreen_panel();
-        box(panel, rewarded ? Rgba{0x2E, 0x9E, 0x5B, 255} : Rgba{0x2D, 0x6C, 0xDF, 255});
+        box(panel, rewarded ? Rgba{0x1F, 0x7A, 0x45, 255} : Rgba{0x2D, 0x6C, 0xDF, 255});
         const Rgba white{255, 255, 255, 255};
         text(panel, rewarded ? "Sample rewarded video" : "Sample interstitial", 64, white, host::Align::center);
         const auto remaining_us = ads.remaining_us();

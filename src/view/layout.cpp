@@ -93,10 +93,12 @@ CanvasRect banner_text(const CanvasRect& banner)
 CanvasRect fullscreen_panel() { return {140, 560, 800, 600}; }
 CanvasRect countdown() { return {0, 1220, host::canvas_width, 100}; }
 CanvasRect reward_caption() { return {0, 1330, host::canvas_width, 80}; }
-CanvasRect close_button() { return {host::canvas_width - 170, 50, 120, 120}; }
+CanvasRect close_button() { return {host::canvas_width - 182, 38, 144, 144}; }
 
 } // namespace ad_layout
 
-CanvasRect notice_box() { return {90, 1640, 900, 130}; }
+// The strip under the lowest buttons of every screen, where the scene's own
+// notices show too: a notice there covers no title or button.
+CanvasRect notice_box() { return {90, 1792, 900, 108}; }
 
 } // namespace view

@@ -77,7 +77,7 @@ CanvasRect reward_caption();
 CanvasRect close_button();
 } // namespace ad_layout
 
-// The window's transient notice near the bottom ("Link copied to the clipboard").
+// The window's transient notice at the bottom ("Link copied to the clipboard").
 CanvasRect notice_box();
 
 } // namespace view

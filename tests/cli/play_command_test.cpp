@@ -90,11 +90,11 @@ TEST(PlayCommand, ExitStatusTellsPassedFailedExpectationAndScriptError)
         {"a click on something that is no button", "click main/s1/title\n", 2,
          ":1: click main/s1/title: main/s1/title is not a button"},
         {"a click on a button the rating prompt covers", "wait 15.1\nclick main/s2/cards/mod2\n", 2,
-         ":2: click main/s2/cards/mod2: main/rate/panel covers it at (540, 840)"},
+         ":2: click main/s2/cards/mod2: main/rate/panel covers it at (540, 770)"},
         {"a click under the interstitial",
          "wait 15.1\nclick main/rate/panel/x\nclick main/s2/skins\n"
          "click main/s4/tiles/skin1\nclick main/s4/back\n",
-         2, ":5: click main/s4/back: the interstitial covers it at (150, 250)"},
+         2, ":5: click main/s4/back: the interstitial covers it at (150, 252)"},
         {"acting on an ad that is not showing", "ad finish\n", 2, ":1: ad finish: no full-screen ad is showing"},
         {"a drag nothing takes", "drag main/s1/title 10\n", 2, ":1: drag main/s1/title"},
     };

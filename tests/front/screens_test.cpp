@@ -4,14 +4,18 @@
 // and from the hit-testing layout, not from a second copy of either.
 #include "catalog/select_mod.h"
 #include "front/renderer.h"
+#include "host/host.h"
+#include "host/services/notices.h"
 #include "support/app_statics.h"
 #include "support/test_host.h"
+#include "view/display_list.h"
 #include "view/layout.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <set>
 #include <sstream>
 #include <string>
@@ -31,8 +35,34 @@ TestHostOptions shipped(platform::SystemLanguage language)
     return o;
 }
 
-// A finger needs 48 px on a 540 px wide phone: 96 units of the 1080 wide canvas.
-constexpr float smallest_target = 96;
+// Canvas units to a CSS pixel on the narrowest phone we lay out for, 360 px
+// wide, as the page and the window fit the canvas there.
+const float units_per_px = 1 / view::Viewport::fit(360, 780).scale;
+// A finger needs 48 x 48 px; body text needs 12 px.
+const float smallest_target = 48 * units_per_px;
+const float smallest_text = 12 * units_per_px;
+// Text against what it stands on, and a bar's fill against its track.
+constexpr double text_contrast = 4.5;
+constexpr double bar_contrast = 3;
+
+double linear(std::uint8_t channel)
+{
+    const double c = channel / 255.0;
+    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+double luminance(double r, double g, double b) { return 0.2126 * r + 0.7152 * g + 0.0722 * b; }
+double luminance(view::Rgba c) { return luminance(linear(c.r), linear(c.g), linear(c.b)); }
+
+double contrast(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
+
+std::string text_of(double v)
+{
+    std::ostringstream out;
+    out.precision(3);
+    out << v;
+    return out.str();
+}
 
 bool overlaps(const CanvasRect& a, const CanvasRect& b)
 {
@@ -58,6 +88,22 @@ bool is_ancestor(const host::Node& up, const host::Node& node)
         if (p == &up)
             return true;
     return false;
+}
+
+bool in_a_button(const host::Node& node)
+{
+    for (const host::Node* p = &node; p; p = p->parent())
+        if (p->part<host::ButtonPart>())
+            return true;
+    return false;
+}
+
+// A flat opaque colour, which hides whatever lies under it.
+bool opaque(const host::Node& node)
+{
+    const auto* image = node.part<host::ImagePart>();
+    return image && image->picture.empty() && image->color().a >= 1 &&
+           image->fill_direction == host::FillDirection::none;
 }
 
 bool draws_something(const host::Node& n)
@@ -126,19 +172,133 @@ public:
             for (std::size_t j = i + 1; j < buttons.size(); ++j)
                 if (auto clash = clash_of(scene, *buttons[i], *buttons[j]); !clash.empty())
                     note(state + ": " + clash);
+        const auto paths = notice_paths(scene);
         std::vector<host::Node*> notices;
-        for (const auto& path : notice_paths(scene))
+        for (const auto& path : paths)
             if (auto n = m_t.runtime().find_node(path); n && n->shown_in_hierarchy())
                 notices.push_back(n.get());
-        for (std::size_t i = 0; i < notices.size(); ++i) {
-            const auto r = view::canvas_rect(*notices[i]);
-            for (auto* b : buttons)
-                if (overlaps(r, view::canvas_rect(*b)))
-                    note(state + ": the notice " + notices[i]->path() + " covers " + b->path());
-            for (std::size_t j = i + 1; j < notices.size(); ++j)
-                if (overlaps(r, view::canvas_rect(*notices[j])))
-                    note(state + ": the notices " + notices[i]->path() + " and " + notices[j]->path() + " stack");
+        // The front's own notice may come over any screen: judged as if it showed.
+        std::vector<std::pair<std::string, CanvasRect>> notice_rects{{"the front's notice", view::notice_box()}};
+        for (auto* n : notices)
+            notice_rects.emplace_back("the notice " + n->path(), view::canvas_rect(*n));
+        std::vector<std::pair<std::string, CanvasRect>> covered;
+        covered.reserve(buttons.size() + 1);
+        for (auto* b : buttons)
+            covered.emplace_back(b->path(), view::canvas_rect(*b));
+        if (m_t.host().ads().showing() != host::ShowingAd::none) {
+            const auto close = view::ad_layout::close_button();
+            covered.emplace_back("the ad's close button", close);
+            if (close.w < smallest_target || close.h < smallest_target)
+                note(state + ": the ad's close button is " + text_of(close) + ", smaller than a finger");
         }
+        scene.walk([&](host::Node& n) {
+            if (n.shown_in_hierarchy() && n.label() && !n.label()->text().empty() && !in_a_button(n) &&
+                !paths.count(n.path()))
+                covered.emplace_back("the title " + n.path(), view::canvas_rect(n));
+        });
+        for (const auto& [name, r] : notice_rects)
+            for (const auto& [what, place] : covered)
+                if (overlaps(r, place))
+                    note(state + ": " + name + " " + text_of(r) + " covers " + what + " " + text_of(place));
+        // The scene's notices of one event: a later one shown over an earlier
+        // one's whole place replaces it for the eye; anything else shows two.
+        for (std::size_t i = 0; i < notices.size(); ++i)
+            for (std::size_t j = i + 1; j < notices.size(); ++j) {
+                const auto ri = view::canvas_rect(*notices[i]), rj = view::canvas_rect(*notices[j]);
+                const auto hides = [&](const host::Node& upper, const CanvasRect& ru, const CanvasRect& rl) {
+                    return opaque(upper) && inside(rl, ru, 0);
+                };
+                const bool j_later = tree_order(scene, *notices[j]) > tree_order(scene, *notices[i]);
+                const bool one = j_later ? hides(*notices[j], rj, ri) : hides(*notices[i], ri, rj);
+                if (!one)
+                    note(state + ": the notices " + notices[i]->path() + " and " + notices[j]->path() +
+                         " show at once");
+            }
+        judge_reach(state);
+    }
+
+    // Sizes and contrast for a finger and an eye on a 360 px wide phone: every
+    // text of the frame against what is drawn under it (the same frame drawn
+    // without its texts, averaged over the text's lines), every bar's fill
+    // against its track.
+    void judge_reach(const std::string& state)
+    {
+        auto list = view::build_display_list(m_t.host(), {std::string{}, host::Notices::link_copied_text},
+                                              view::LabelPaths::named);
+        view::DisplayList plain;
+        for (const auto& item : list.items)
+            if (!std::holds_alternative<view::TextItem>(item))
+                plain.items.push_back(item);
+        auto& lines = m_renderers.front(); // drawn by judge() just now, at 540 x 960
+        m_plain.draw(plain);
+        const auto v = view::Viewport::fit(m_plain.width(), m_plain.height());
+        for (std::size_t k = 0; k < list.items.size(); ++k) {
+            const auto* text = std::get_if<view::TextItem>(&list.items[k]);
+            if (!text)
+                continue;
+            const std::string name = text->label.empty() ? "the text \"" + text->text + "\"" : text->label;
+            if (text->size < smallest_text - 0.01f)
+                note(state + ": " + name + " is " + text_of(text->size / units_per_px) + " px");
+            std::vector<CanvasRect> where;
+            for (const auto& drawn : lines.drawn_labels())
+                if (!text->label.empty() && drawn.path == text->label)
+                    where = drawn.lines;
+            if (where.empty()) // the front's own texts: the middle of their box
+                where.push_back({text->box.x + text->box.w / 4, text->box.y + text->box.h / 2 - text->size / 2,
+                                 text->box.w / 2, text->size});
+            // Under a modal's backdrop a text is dimmed with what it stands
+            // on: judged against the frame as it was drawn up to it.
+            const front::Renderer* under = &m_plain;
+            const auto later_over = [&](const view::DisplayItem& item) {
+                const CanvasRect* r = nullptr;
+                if (const auto* box = std::get_if<view::BoxItem>(&item))
+                    r = &box->rect;
+                else if (const auto* picture = std::get_if<view::PictureItem>(&item))
+                    r = &picture->rect;
+                return r &&
+                       std::any_of(where.begin(), where.end(), [&](const CanvasRect& l) { return overlaps(l, *r); });
+            };
+            if (std::any_of(list.items.begin() + static_cast<std::ptrdiff_t>(k) + 1, list.items.end(), later_over)) {
+                view::DisplayList before;
+                for (std::size_t i = 0; i < k; ++i)
+                    if (!std::holds_alternative<view::TextItem>(list.items[i]))
+                        before.items.push_back(list.items[i]);
+                m_before.draw(before);
+                under = &m_before;
+            }
+            double r = 0, g = 0, b = 0;
+            int count = 0;
+            for (const auto& line : where)
+                for (int y = static_cast<int>(v.to_pixels_y(line.y)); y < v.to_pixels_y(line.y + line.h); ++y)
+                    for (int x = static_cast<int>(v.to_pixels_x(line.x)); x < v.to_pixels_x(line.x + line.w); ++x) {
+                        if (x < 0 || y < 0 || x >= under->width() || y >= under->height())
+                            continue;
+                        const auto p = under->pixel(x, y);
+                        r += linear(p.r);
+                        g += linear(p.g);
+                        b += linear(p.b);
+                        ++count;
+                    }
+            if (count == 0)
+                continue;
+            const double ratio = contrast(luminance(text->color), luminance(r / count, g / count, b / count));
+            if (ratio < text_contrast)
+                note(state + ": " + name + " has a contrast of " + text_of(ratio) + " to what is under it");
+        }
+        m_t.runtime().scene()->walk([&](host::Node& n) {
+            const auto* fill = n.part<host::ImagePart>();
+            if (!fill || fill->fill_direction == host::FillDirection::none || !n.shown_in_hierarchy())
+                return;
+            for (const host::Node* up = n.parent(); up; up = up->parent())
+                if (opaque(*up)) {
+                    const double ratio = contrast(luminance(view::to_rgba(fill->color())),
+                                                  luminance(view::to_rgba(up->part<host::ImagePart>()->color())));
+                    if (ratio < bar_contrast)
+                        note(state + ": the bar " + n.path() + " has a contrast of " + text_of(ratio) +
+                             " to its track");
+                    return;
+                }
+        });
     }
 
     // Everything found, one a line; empty when all is well.
@@ -179,9 +339,22 @@ private:
         return a.path() + " " + text_of(ra) + " and " + b.path() + " " + text_of(rb) + " share a place";
     }
 
+    static std::size_t tree_order(const host::Scene& scene, const host::Node& node)
+    {
+        std::size_t at = 0, found = 0;
+        scene.walk([&](host::Node& n) {
+            if (&n == &node)
+                found = at;
+            ++at;
+        });
+        return found;
+    }
+
     TestHost& m_t;
     std::array<front::Renderer, 2> m_renderers{front::Renderer{shipped_assets, 540, 960},
                                                front::Renderer{shipped_assets, 1080, 1920}};
+    front::Renderer m_plain{shipped_assets, 540, 960};
+    front::Renderer m_before{shipped_assets, 540, 960};
     std::set<std::string> m_findings;
 };
 
@@ -395,6 +568,19 @@ TEST_P(EveryScreen, OfTheCatalogueFitsItsTextsAndLeavesEachButtonItsOwnPlace)
     for (const char* screen : main_screens) {
         show_only(t, screen);
         judge.judge(std::string("screen ") + screen + " with both notices");
+    }
+
+    // A skin saved as a person saves it: its button, the video over the
+    // page, the catalogue the app returns to and the notices of that save.
+    t.run(16); // until the notices are gone and the app has loaded its videos
+    Tarnowick::Ads::SelectMod::SKIN = 1;
+    show_only(t, "s6");
+    t.click("main/s6/one/save");
+    t.frames(1);
+    ASSERT_EQ(t.host().ads().showing(), host::ShowingAd::rewarded) << t.log_text();
+    for (int step = 0; step <= 20; ++step) {
+        judge.judge("the skin save, " + std::to_string(step * 0.5) + " s after its button");
+        t.run(0.5);
     }
     EXPECT_EQ(judge.findings(), "");
 }
