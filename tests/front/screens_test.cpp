@@ -224,7 +224,7 @@ public:
     void judge_reach(const std::string& state)
     {
         auto list = view::build_display_list(m_t.host(), {std::string{}, host::Notices::link_copied_text},
-                                              view::LabelPaths::named);
+                                             view::LabelPaths::named);
         view::DisplayList plain;
         for (const auto& item : list.items)
             if (!std::holds_alternative<view::TextItem>(item))
