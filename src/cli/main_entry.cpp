@@ -1,4 +1,5 @@
 #include "cli/main_entry.h"
+#include "cli/screenshot.h"
 
 #include "app_types/app_types.h"
 #include "cli/check.h"
@@ -106,7 +107,9 @@ int play(const host::Settings& settings, const std::vector<std::string>& positio
     auto script = scripting::parse_script(*text, file == "-" ? "<stdin>" : file);
     if (!script)
         return error(kUsageError, script.error());
-    return scripting::play_script(settings, *app_types::app_type_registry(), *script, std::cout, std::cerr).exit_code();
+    return scripting::play_script(settings, *app_types::app_type_registry(), *script, std::cout, std::cerr,
+                                  &desktop_screenshots())
+        .exit_code();
 }
 
 // The app for people: real time, the desktop's opener unless told otherwise.

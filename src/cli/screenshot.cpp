@@ -1,23 +1,34 @@
-// Screenshots of the command's runs: drawn by the desktop front, loaded on
-// first use.
+#include "cli/screenshot.h"
+
 #include "cli/front_module.h"
-#include "scripting/player.h"
 
-namespace scripting {
+namespace cli {
+namespace {
 
-bool screenshots_available() { return cli::FrontModule::get().ok(); }
+class DesktopScreenshots final : public scripting::Screenshots {
+public:
+    bool available() const override { return FrontModule::get().ok(); }
 
-platform::Status save_screenshot(host::Host& host, const std::string& file)
+    platform::Status save(host::Host& host, const std::string& file) override
+    {
+        const auto& front = FrontModule::get();
+        // A front that was built and fails to load is a fault of the
+        // installation, not a build without one: said as such.
+        if (!front)
+            return platform::error(FrontModule::built() ? "screenshot " + file + ": " + front.error()
+                                                        : scripting::no_screenshots_here);
+        if (auto saved = (*front)->save_screenshot(host, file); !saved)
+            return platform::error("screenshot " + file + ": " + saved.error());
+        return {};
+    }
+};
+
+} // namespace
+
+scripting::Screenshots& desktop_screenshots()
 {
-    const auto& front = cli::FrontModule::get();
-    // A front that was built and fails to load is a fault of the
-    // installation, not a build without one: said as such.
-    if (!front)
-        return platform::error(cli::FrontModule::built() ? "screenshot " + file + ": " + front.error()
-                                                         : "screenshots need the desktop front");
-    if (auto saved = (*front)->save_screenshot(host, file); !saved)
-        return platform::error("screenshot " + file + ": " + saved.error());
-    return {};
+    static DesktopScreenshots screenshots;
+    return screenshots;
 }
 
-} // namespace scripting
+} // namespace cli

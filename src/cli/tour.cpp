@@ -1,4 +1,5 @@
 #include "cli/tour.h"
+#include "cli/screenshot.h"
 
 #include "host/services/file_store.h"
 #include "platform/console_text.h"
@@ -200,7 +201,7 @@ int run_tour(host::Settings settings, const platform::TypeRegistry& registry, st
         folder = fs::path(settings.data_dir).parent_path();
     }
     const fs::path shots = folder / "screenshots";
-    const bool screenshots = scripting::screenshots_available();
+    const bool screenshots = desktop_screenshots().available();
     if (screenshots) {
         std::error_code ec;
         fs::create_directories(shots, ec);
@@ -220,7 +221,8 @@ int run_tour(host::Settings settings, const platform::TypeRegistry& registry, st
     out << "The headless tour: start-up, an installation, a skin save and a language change (language "
         << platform::language_code(settings.language) << ", then " << other.code << "); it runs with --ads "
         << settings.ads_profile.text() << " --dt " << settings.dt.text() << ", whatever was given." << std::endl;
-    const scripting::PlayOutcome outcome = scripting::play_script(settings, registry, *script, out, std::cerr);
+    const scripting::PlayOutcome outcome =
+        scripting::play_script(settings, registry, *script, out, std::cerr, &desktop_screenshots());
     int status = outcome.exit_code();
     if (status != 0 && outcome.line > 0) {
         // The script is the tour's own, not the user's: whatever stopped one

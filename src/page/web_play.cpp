@@ -24,17 +24,6 @@
 #include <string>
 #include <vector>
 
-namespace scripting {
-
-bool screenshots_available() { return false; }
-
-platform::Status save_screenshot(host::Host&, const std::string&)
-{
-    return platform::error("screenshots need the desktop front");
-}
-
-} // namespace scripting
-
 namespace page {
 namespace {
 

@@ -263,7 +263,9 @@ struct ScriptPlayer::CommandStart {
     }
     PlayResult operator()(const cmd::Screenshot& c) const
     {
-        if (auto saved = save_screenshot(player.m_host, c.file); !saved)
+        if (!player.m_screenshots)
+            return script_error(no_screenshots_here);
+        if (auto saved = player.m_screenshots->save(player.m_host, c.file); !saved)
             return script_error(saved.error());
         player.m_out << "screenshot " << platform::escape_control(c.file) << std::endl;
         return passed();
@@ -354,7 +356,7 @@ ExitStatus exit_status_of(PlayStatus status)
 } // namespace
 
 PlayOutcome play_script(const host::Settings& settings, const platform::TypeRegistry& registry, const Script& script,
-                        std::ostream& out, std::ostream& err)
+                        std::ostream& out, std::ostream& err, Screenshots* screenshots)
 {
     auto stop = [&err](ExitStatus status, const std::string& why) {
         err << error_prefix << platform::escape_control(why) << std::endl;
@@ -403,7 +405,7 @@ PlayOutcome play_script(const host::Settings& settings, const platform::TypeRegi
         if (!app.load_first_scene())
             return stop(ExitStatus::could_not_start, "the first scene, " + std::to_string(settings.first_scene) + " (" +
                                                          scenes.at(settings.first_scene) + "), could not be loaded");
-        ScriptPlayer player(app, out);
+        ScriptPlayer player(app, out, FetchWait::block, screenshots);
         auto result = player.play(script);
         if (result.status != PlayStatus::passed)
             err << error_prefix << platform::escape_control(result.message) << std::endl;

@@ -5,6 +5,7 @@
 
 #include "host/host.h"
 #include "scripting/exit_status.h"
+#include "scripting/screenshots.h"
 #include "scripting/script.h"
 #include "view/pointer_input.h"
 
@@ -15,12 +16,6 @@
 #include <string>
 
 namespace scripting {
-
-// Whether this program can draw screenshots (its desktop front loads).
-bool screenshots_available();
-// Saves a screenshot of the host's frame to `file`, or says why it cannot.
-// Each program that plays scripts links the one its fronts allow.
-platform::Status save_screenshot(host::Host& host, const std::string& file);
 
 enum class PlayStatus { passed = 0, expectation_failed = 1, script_error = 2 };
 
@@ -43,9 +38,11 @@ enum class PlayProgress { done, fetch_pending };
 
 class ScriptPlayer {
 public:
-    // Human-readable lines go to `out`.
-    ScriptPlayer(host::Host& host, std::ostream& out, FetchWait fetch_wait = FetchWait::block)
-        : m_host(host), m_out(out), m_pointer(host), m_fetch_wait(fetch_wait)
+    // Human-readable lines go to `out`; screenshots to `screenshots`, or
+    // nowhere when none is given.
+    ScriptPlayer(host::Host& host, std::ostream& out, FetchWait fetch_wait = FetchWait::block,
+                 Screenshots* screenshots = nullptr)
+        : m_host(host), m_out(out), m_pointer(host), m_fetch_wait(fetch_wait), m_screenshots(screenshots)
     {
     }
 
@@ -92,6 +89,7 @@ private:
     // Taps go through the window's own pointer handling and hit test.
     view::PointerInput m_pointer;
     FetchWait m_fetch_wait;
+    Screenshots* m_screenshots;
     bool m_quit_reported = false;
     Advance m_advance;
     // Frames the limit leaves; negative: no limit.
@@ -114,8 +112,8 @@ struct PlayOutcome {
 
 // Checks the folders, starts a host on `settings` (virtual time, log lines on
 // standard output), loads the first scene and plays the script. The reason a
-// run did not pass goes to `err`.
+// run did not pass goes to `err`; screenshots go to `screenshots`.
 PlayOutcome play_script(const host::Settings& settings, const platform::TypeRegistry& registry, const Script& script,
-                        std::ostream& out, std::ostream& err);
+                        std::ostream& out, std::ostream& err, Screenshots* screenshots = nullptr);
 
 } // namespace scripting

@@ -2,6 +2,7 @@
 // a run, the tour in every language, ad profile and frame step, a display
 // that cannot be opened, and the exit statuses these end with.
 #include "cli/app_runner.h"
+#include "cli/screenshot.h"
 #include "scripting/player.h"
 #include "support/temp_dir.h"
 
@@ -216,7 +217,7 @@ TEST_P(TheTour, PassesAndSaysWhatItPinned)
     EXPECT_EQ(test::read_file((folder / "data/1_Realistic_Torch.mcaddon").string()),
               test::read_file(kSource + "/assets/1_Realistic_Torch.mcaddon"));
     EXPECT_FALSE(test::read_file((folder / "gallery/Skins Minecraft/ddd (3).png").string()).empty());
-    if (scripting::screenshots_available()) {
+    if (cli::desktop_screenshots().available()) {
         const std::string last = std::string("14-") + (c.then == std::string("en") ? "english" : "russian") + ".png";
         EXPECT_TRUE(fs::is_regular_file(folder / "screenshots" / last)) << last << "\n" << run.out;
     }

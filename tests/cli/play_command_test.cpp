@@ -2,6 +2,7 @@
 // the JSON-lines trace and its names, an export checked byte for byte, and
 // the tour that the bare command runs headless.
 #include "cli/app_runner.h"
+#include "cli/screenshot.h"
 #include "scripting/player.h"
 #include "support/app_process.h"
 #include "support/temp_dir.h"
@@ -169,7 +170,7 @@ TEST(PlayCommand, AScreenshotIsAPngWithTheFrontAndAScriptErrorWithout)
 {
     test::TempDir dir;
     auto run = play(dir, "frames 1\nscreenshot " + (dir / "shot one.png") + "\n");
-    if (scripting::screenshots_available()) {
+    if (cli::desktop_screenshots().available()) {
         EXPECT_EQ(run.status, 0) << run.out;
         EXPECT_EQ(test::read_file(dir / "shot one.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
     } else {

@@ -2,6 +2,7 @@
 // its TLS stacks: they are loaded when a verb first needs them. Read from the
 // dynamic loader's own report of every library it loads.
 #include "cli/app_runner.h"
+#include "cli/screenshot.h"
 #include "scripting/player.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +43,7 @@ class StartUp : public testing::TestWithParam<LoadCase> {};
 TEST_P(StartUp, LoadsTheWindowsLibrariesOnlyWhenItDraws)
 {
     const auto& c = GetParam();
-    if (c.front_loaded && !scripting::screenshots_available())
+    if (c.front_loaded && !cli::desktop_screenshots().available())
         GTEST_SKIP() << "this build has no desktop front";
     test::TempDir dir;
     std::vector<std::string> args = {"--assets", kSource + "/assets", "--scenes",  kSource + "/scenes",
