@@ -542,7 +542,7 @@ TEST(Docs, ThePlatformsWithoutABackKeyAreTheOnesThePageNames)
 // loaded by the real program in English and dumped after its first frame,
 // its buttons grouped by the child of the scene root they stand in (a
 // screen of main.json), each with the words it shows and what it calls.
-std::string call_text(std::string call)
+std::string call_text(const std::string& call)
 {
     // "main:Tarnowick::Ads::Controller.LoadScene(main/s3)": the type by its
     // last name, the node it is on only when that is not the scene root.
