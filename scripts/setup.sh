@@ -20,7 +20,7 @@ else
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libpng-dev
     libcurl4-openssl-dev nlohmann-json3-dev libcpp-httplib-dev libstb-dev libzip-dev
-    fonts-dejavu-core xdg-utils dpkg-dev desktop-file-utils
+    fonts-dejavu-core xdg-utils dpkg-dev desktop-file-utils lintian man-db
   )
 fi
 if [ "${ADDON_WITH_FUZZ:-0}" = 1 ]; then

@@ -1,6 +1,8 @@
 # Installs the build into a fresh prefix and runs the installed program from
 # another folder; runs a copy of the binary from outside the source tree; then
-# builds the Debian package and checks its files and computed dependencies.
+# builds the Debian package and checks its files and computed dependencies,
+# what lintian says of it, its manual page against --help, and an install
+# and a removal by dpkg in a root of its own.
 #   cmake -DBUILD_DIR=build -DAPP=addon-app -DSOURCE_DIR=src -DWORK=dir
 #         -DCPACK=cpack -DWINDOW=ON|OFF -P package_test.cmake
 # WINDOW says whether the program was built with its desktop window, and so
@@ -165,7 +167,7 @@ if(NOT deb_count EQUAL 1)
   message(FATAL_ERROR "cpack made ${deb_count} packages, expected one:\n${out}")
 endif()
 
-foreach(field Package Maintainer Description Depends)
+foreach(field Package Version Maintainer Description Depends)
   execute_process(COMMAND "${DPKG_DEB}" -f "${debs}" ${field}
     RESULT_VARIABLE rc OUTPUT_VARIABLE value OUTPUT_STRIP_TRAILING_WHITESPACE)
   if(NOT rc EQUAL 0 OR value STREQUAL "")
@@ -176,8 +178,12 @@ endforeach()
 if(NOT field_Package STREQUAL "addon-app")
   message(FATAL_ERROR "the package is named ${field_Package}, expected addon-app")
 endif()
-if(field_Description MATCHES "\n")
-  message(FATAL_ERROR "the description is more than one line:\n${field_Description}")
+# A summary line, then the extended description a package manager shows.
+string(REPLACE "\n" ";" description_lines "${field_Description}")
+list(POP_FRONT description_lines summary)
+list(LENGTH description_lines extended_count)
+if(summary STREQUAL "" OR extended_count LESS 3)
+  message(FATAL_ERROR "the description has no extended part:\n${field_Description}")
 endif()
 # Each library the program links, as dpkg-shlibdeps computes it from the
 # binary, and the font the window draws with.
@@ -202,7 +208,10 @@ expect_files("the package" "${listing}"
   " ./usr/share/addon-app/assets/2_Dynamic Lighting RTX.mcaddon\n"
   " ./usr/share/addon-app/assets/.png\n"
   " ./usr/share/applications/addon-app.desktop\n"
-  " ./usr/share/icons/hicolor/256x256/apps/addon-app.png\n")
+  " ./usr/share/icons/hicolor/256x256/apps/addon-app.png\n"
+  " ./usr/share/man/man1/addon-app.1.gz\n"
+  " ./usr/share/doc/addon-app/copyright\n"
+  " ./usr/share/doc/addon-app/changelog.gz\n")
 if(WINDOW)
   expect_files("the package" "${listing}" " ./usr/lib/addon-app/addon-front.so\n")
 endif()
@@ -216,3 +225,86 @@ run_from_root("the packaged program" "${WORK}/unpacked/usr/bin/addon-app" check)
 expect_assets_from("the packaged program" "${WORK}/unpacked/usr/share/addon-app/assets")
 expect_screenshot("the packaged program" "${WORK}/unpacked/usr/bin/addon-app"
   "${WORK}/unpacked/usr/lib/addon-app/addon-front.so")
+
+# --- What Debian's checker says of the package ---------------------------------
+# No error and no warning: lintian's own list of what a package must have
+# (a copyright file, a changelog, a manual page, a maintainer one can write
+# to, a section that fits, no ldconfig for a private module, ...).
+find_program(LINTIAN lintian)
+if(NOT LINTIAN)
+  message(FATAL_ERROR "lintian is needed to check the package: install lintian")
+endif()
+execute_process(COMMAND "${LINTIAN}" --fail-on error,warning --no-tag-display-limit "${debs}"
+  WORKING_DIRECTORY "${WORK}" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0 OR out MATCHES "(^|\n)[EW]: ")
+  message(FATAL_ERROR "lintian finds errors or warnings in the package (status ${rc}):\n${out}${err}")
+endif()
+
+# The changelog's latest entry is the version packaged.
+execute_process(COMMAND zcat "${WORK}/unpacked/usr/share/doc/addon-app/changelog.gz"
+  RESULT_VARIABLE rc OUTPUT_VARIABLE changelog)
+if(NOT rc EQUAL 0 OR NOT changelog MATCHES "^addon-app \\(([^)]*)\\) ")
+  message(FATAL_ERROR "the packaged changelog does not start with an entry for addon-app:\n${changelog}")
+endif()
+if(NOT CMAKE_MATCH_1 STREQUAL field_Version)
+  message(FATAL_ERROR "the changelog's latest entry is ${CMAKE_MATCH_1}, the package is ${field_Version}")
+endif()
+
+# The manual page, as man shows it, has every flag and verb of the packaged
+# program's --help.
+find_program(MAN man)
+if(NOT MAN)
+  message(FATAL_ERROR "man is needed to read the manual page: install man-db")
+endif()
+set(OUT "")
+run_from_root("the packaged program" "${WORK}/unpacked/usr/bin/addon-app" --help)
+set(help "${OUT}")
+execute_process(COMMAND "${CMAKE_COMMAND}" -E env LC_ALL=C MANWIDTH=200 "${MAN}" --nh --nj -l
+  "${WORK}/unpacked/usr/share/man/man1/addon-app.1.gz"
+  RESULT_VARIABLE rc OUTPUT_VARIABLE page ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "man cannot show the packaged manual page (status ${rc}):\n${err}")
+endif()
+string(REGEX MATCHALL "\n  (-[a-zA-Z], --[a-z-]+|--[a-z-]+( [A-Z]+)?|[a-z]+ [A-Z]+|[a-z]+)  " entries "\n${help}")
+list(LENGTH entries entry_count)
+if(entry_count LESS 10)
+  message(FATAL_ERROR "too few entries read from --help:\n${help}")
+endif()
+foreach(entry ${entries})
+  string(STRIP "${entry}" entry)
+  string(FIND "${page}" "${entry}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "the manual page lacks ${entry} of --help:\n${page}")
+  endif()
+endforeach()
+
+# Installed and removed by dpkg, in a database and a root of the test's own:
+# a removed package leaves nothing behind, not even the "rc" state of a
+# package whose maintainer scripts must still run at purge.
+find_program(DPKG dpkg)
+find_program(DPKG_QUERY dpkg-query)
+set(admin "${WORK}/dpkg/admin")
+set(root "${WORK}/dpkg/root")
+file(MAKE_DIRECTORY "${admin}/updates" "${admin}/info" "${root}")
+file(TOUCH "${admin}/status" "${admin}/available")
+set(dpkg_args "--admindir=${admin}" "--instdir=${root}" --force-depends --force-not-root)
+execute_process(COMMAND "${DPKG}" ${dpkg_args} -i "${debs}" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "dpkg -i exited with ${rc}\n${out}\n${err}")
+endif()
+if(NOT EXISTS "${root}/usr/bin/addon-app" OR NOT EXISTS "${root}/usr/share/man/man1/addon-app.1.gz")
+  message(FATAL_ERROR "dpkg -i did not install the program and its manual page under ${root}")
+endif()
+execute_process(COMMAND "${DPKG}" ${dpkg_args} -r addon-app RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "dpkg -r exited with ${rc}\n${out}\n${err}")
+endif()
+execute_process(COMMAND "${DPKG_QUERY}" "--admindir=${admin}" -W -f=\${db:Status-Abbrev} addon-app
+  RESULT_VARIABLE rc OUTPUT_VARIABLE state ERROR_VARIABLE err)
+if(rc EQUAL 0 AND NOT state STREQUAL "")
+  message(FATAL_ERROR "after dpkg -r the package is still known to dpkg, in state '${state}'")
+endif()
+file(GLOB_RECURSE left LIST_DIRECTORIES false "${root}/*")
+if(left)
+  message(FATAL_ERROR "dpkg -r left files behind:\n${left}")
+endif()
