@@ -485,8 +485,8 @@ TEST(Docs, TheHelpNamesTheLocaleFormsTheLanguageTakes)
     std::smatch m;
     ASSERT_TRUE(std::regex_search(entry, m, locale)) << "--help names no locale form for --language:\n" << entry;
     // The form named is one the parser takes, for the language it names.
-    auto line = command_line::parse_settings(std::vector<std::string>{"--language", m[0].str()}, command_line::DefaultDirs{},
-                                     command_line::Environment{});
+    auto line = command_line::parse_settings(std::vector<std::string>{"--language", m[0].str()},
+                                             command_line::DefaultDirs{}, command_line::Environment{});
     ASSERT_TRUE(line.ok()) << line.error();
     EXPECT_EQ(line->settings.language, platform::language_from_code(m[0].str().substr(0, 2)));
     EXPECT_NE(line->settings.language, platform::SystemLanguage::unknown);
