@@ -68,6 +68,7 @@ EM_JS(int, addon_target_width, (), { return Module.addonPage.width(); });
 EM_JS(int, addon_target_height, (), { return Module.addonPage.height(); });
 EM_JS(void, addon_listen, (), { Module.addonPage.listen(); });
 EM_JS(void, addon_fail, (const char* text), { Module.addonPage.fail(UTF8ToString(text)); });
+EM_JS(void, addon_set_lang, (const char* code), { document.documentElement.lang = UTF8ToString(code); });
 
 std::string take_js_text(char* text)
 {
@@ -143,6 +144,11 @@ public:
         if (m_hidden || !m_session.host)
             return;
         const double frame_start = emscripten_get_now();
+        // The page speaks the app's display language, asked as often as the texts are.
+        if (const std::string lang(display_language_code(host::display_language_now())); lang != m_lang) {
+            m_lang = lang;
+            addon_set_lang(m_lang.c_str());
+        }
         auto& runtime = m_session.host->runtime();
         runtime.frame();
         ++m_frames;
@@ -231,6 +237,8 @@ public:
     }
 
 private:
+    std::string m_lang;
+
     // Paths of the nodes shown in the hierarchy, in tree order, and where
     // each shown button is on the canvas ([x, y, w, h] in canvas units).
     static void collect_shown(const host::Node& node, nlohmann::json& shown, nlohmann::json& buttons)
