@@ -228,11 +228,14 @@ public:
                                                         : "";
         auto shown = nlohmann::json::array();
         auto buttons = nlohmann::json::object();
+        auto texts = nlohmann::json::object();
         if (host)
             if (const auto* scene = host->runtime().scene())
-                collect_shown(scene->root(), shown, buttons);
+                collect_shown(scene->root(), shown, buttons, texts);
         out["shown"] = std::move(shown);
         out["buttons"] = std::move(buttons);
+        // What each shown label reads, by its node's path.
+        out["texts"] = std::move(texts);
         return out.dump();
     }
 
@@ -241,17 +244,20 @@ private:
 
     // Paths of the nodes shown in the hierarchy, in tree order, and where
     // each shown button is on the canvas ([x, y, w, h] in canvas units).
-    static void collect_shown(const host::Node& node, nlohmann::json& shown, nlohmann::json& buttons)
+    static void collect_shown(const host::Node& node, nlohmann::json& shown, nlohmann::json& buttons,
+                              nlohmann::json& texts)
     {
         if (!node.shown_in_hierarchy())
             return;
         shown.push_back(node.path());
+        if (const auto* label = node.part<host::LabelPart>(); label && !label->text().empty())
+            texts[node.path()] = label->text();
         if (node.part<host::ButtonPart>()) {
             const CanvasRect r = canvas_rect(node);
             buttons[node.path()] = {r.x, r.y, r.w, r.h};
         }
         for (const auto& child : node.children())
-            collect_shown(*child, shown, buttons);
+            collect_shown(*child, shown, buttons, texts);
     }
 
     platform::Status open_session()
