@@ -66,11 +66,12 @@ function recordTexts() {
   };
 }
 
-// The Arabic text drawn last on a flat background: its ink on the app's
+// The Arabic text drawn last on a flat background (only `wanted`, when
+// given: the app's own texts are Arabic too): its ink on the app's
 // canvas and the browser's own rendering of it, both as ink boxes and as
 // ink columns, and the width of the same letters forced apart (isolated).
-function arabicInk(page) {
-  return page.evaluate(() => {
+function arabicInk(page, wanted) {
+  return page.evaluate((wanted) => {
     const canvas = document.getElementById('app');
     const app = canvas.getContext('2d');
     const arabic = /[\u0600-\u06FF]/;
@@ -92,7 +93,9 @@ function arabicInk(page) {
         }
       return {width: right - left + 1, height: bottom - top + 1, left, top, columns: columns.slice(left, right + 1)};
     };
-    const candidates = window.__texts.filter((t) => arabic.test(t.text) && t.text.trim().includes(' ')).reverse();
+    const candidates = window.__texts
+      .filter((t) => arabic.test(t.text) && t.text.trim().includes(' ') && (!wanted || t.text === wanted))
+      .reverse();
     for (const t of candidates) {
       const size = parseFloat(t.font);
       const x0 = Math.floor(t.x - size * 0.5), y0 = Math.floor(t.y - size * 1.3);
@@ -131,7 +134,7 @@ function arabicInk(page) {
       return {text: t.text, direction: t.direction, drawn, browser, isolated};
     }
     return {candidates: candidates.map((t) => t.text)};
-  });
+  }, wanted);
 }
 
 async function main() {
@@ -172,7 +175,7 @@ async function main() {
     const arabicPage = await openPage(browser, `${origin}?scene=2&ads=instant&dt=0.05&language=ar`,
       {beforeScripts: recordTexts});
     check('the saved notice shows after the rewarded video', await untilSavedNotice(arabicPage));
-    const ink = await arabicInk(arabicPage);
+    const ink = await arabicInk(arabicPage, 'تم الحفظ في المعرض');
     if (check('an Arabic text is drawn on a flat background', !!ink.drawn, JSON.stringify(ink.candidates))) {
       const {drawn, browser: own, isolated} = ink;
       check('Arabic is drawn right to left', ink.direction === 'rtl', ink.direction);

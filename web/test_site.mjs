@@ -171,6 +171,39 @@ async function main() {
     check('no errors on the page with settings', settingsProblems.length === 0, settingsProblems.join('; '));
     await arabic.close();
 
+    // --- the page speaks the display language: `lang` and the app's own
+    // texts follow ?language= and, without it, the browser's language.
+    const languageCases = [
+      {address: '?language=ru', browser: 'en-US', lang: 'ru', skins: 'СКИНЫ', more: 'Ещё'},
+      {address: '', browser: 'pt-BR', lang: 'pt', skins: 'SKINS', more: 'Mais'},
+      {address: '', browser: 'es-419', lang: 'es', skins: 'SKINS', more: 'Más'},
+      {address: '', browser: 'de-DE', lang: 'en', skins: 'SKINS', more: 'More'},
+      {address: '?language=ar', browser: 'pt-BR', lang: 'ar', skins: 'الأشكال', more: 'المزيد'},
+    ];
+    for (const c of languageCases) {
+      const what = `${c.address || 'no ?language'} in a ${c.browser} browser`;
+      const languageProblems = [];
+      const tab = await phonePage(browser, {
+        before: `Object.defineProperty(navigator, 'language', {get: () => ${JSON.stringify(c.browser)}});`,
+      });
+      tab.on('pageerror', (error) => languageProblems.push('page error: ' + error.message));
+      const join = c.address ? '&' : '?';
+      await tab.goto(`${origin}${c.address || ''}${join}scene=2&ads=instant&dt=0.05`, {waitUntil: 'load'});
+      waited = await waitForState(tab, (x) => x.scene === 2 && x.shown.includes('main/s2'), 15);
+      const lang = await tab.evaluate(() => document.documentElement.lang);
+      check(`<html lang> is ${c.lang} for ${what}`, waited.ok && lang === c.lang, lang);
+      const texts = (waited.state && waited.state.texts) || {};
+      check(`SKINS reads ${c.skins} for ${what}`, texts['main/s2/skins/label'] === c.skins,
+        texts['main/s2/skins/label']);
+      await dismissRating(tab);
+      await tapButton(tab, 'main/s2/more');
+      const more = await waitForState(tab, (x) => x.shown.includes('main/s5'), 5);
+      const header = ((more.state && more.state.texts) || {})['main/s5/header'];
+      check(`a tap on MORE opens a screen titled ${c.more} for ${what}`, more.ok && header === c.more, header);
+      check(`no errors on the page for ${what}`, languageProblems.length === 0, languageProblems.join('; '));
+      await tab.close();
+    }
+
     // --- a paid screen switch: every second change waits for its
     // interstitial; then a skin saved from the skins screen, after its
     // rewarded video, arrives as a download of that skin.

@@ -2,15 +2,9 @@
 // language each time a text is picked; nothing about it is stored.
 #pragma once
 
-#include "platform/app_info.h"
+#include "platform/display_language.h"
 
 #include <string_view>
-
-enum class DisplayLanguage { English, Russian, Spanish, Portuguese, Arabic };
-
-// The rule alone: Russian, Spanish, Portuguese and Arabic map to themselves,
-// every other language (or none) to English.
-DisplayLanguage display_language_for(platform::SystemLanguage language);
 
 // Asks the platform afresh on every call.
 DisplayLanguage current_display_language();

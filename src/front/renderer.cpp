@@ -359,6 +359,28 @@ struct Renderer::Impl {
 
     // --- text
 
+    // The font library lays a right-to-left text out glyph by glyph from the
+    // right and does no bidirectional reordering, so a number in Arabic
+    // ("15") would read backwards; each run of digits is turned round first,
+    // so that it reads left to right once laid out.
+    static std::string with_number_runs_reversed(const std::string& text)
+    {
+        std::string out = text;
+        const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+        for (std::size_t i = 0; i < out.size();) {
+            if (!digit(out[i])) {
+                ++i;
+                continue;
+            }
+            std::size_t end = i;
+            while (end < out.size() && digit(out[end]))
+                ++end;
+            std::reverse(out.begin() + static_cast<std::ptrdiff_t>(i), out.begin() + static_cast<std::ptrdiff_t>(end));
+            i = end;
+        }
+        return out;
+    }
+
     TTF_Font* font(int pixels, view::TextDirection direction)
     {
         if (!ttf.started())
@@ -392,7 +414,8 @@ struct Renderer::Impl {
                                                                          : TTF_WRAPPED_ALIGN_CENTER);
                 // In its colour: drawing it is then a plain alpha blend.
                 const SDL_Color opaque{c.r, c.g, c.b, 255};
-                SurfaceHandle s{render_wrapped(f, text, opaque, wrap, direction == view::TextDirection::right_to_left)};
+                const bool rtl = direction == view::TextDirection::right_to_left;
+                SurfaceHandle s{render_wrapped(f, rtl ? with_number_runs_reversed(text) : text, opaque, wrap, rtl)};
                 if (s) {
                     entry.width = s->w;
                     entry.height = s->h;

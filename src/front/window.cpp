@@ -311,7 +311,9 @@ int run_window(host::Host& host)
     }
     int width = 0, height = 0;
     initial_size(width, height);
-    const WindowHandle window{SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+    // The title in the display language as the window opens; English where the scenes have no texts.
+    const std::string title = host.text("window_title", window_title);
+    const WindowHandle window{SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                                                height, SDL_WINDOW_RESIZABLE)};
     if (!window) {
         std::cerr << "addon-app: cannot open a window: " << SDL_GetError() << "\n";

@@ -74,6 +74,8 @@ Host::Host(Settings settings, const platform::TypeRegistry& registry, HostOption
     m_runtime->add_frame_source(m_fetch.get());
     m_runtime->add_frame_source(m_ads.get());
     m_runtime->on_scene_loaded([this](int index) { m_events.record("scene-loaded", std::to_string(index)); });
+    m_runtime->use_texts(&m_texts);
+    m_notices.set_text_source([this](std::string_view key) { return text(key, Notices::link_copied_text); });
 
     m_previous_sink = platform::log_sink();
     platform::set_log_sink(&m_hub);
@@ -87,6 +89,15 @@ Host::Host(Settings settings, const platform::TypeRegistry& registry, HostOption
         // with the status they exit with, and check names the error.
         if (std::filesystem::exists(list, ec))
             m_scene_list = m_runtime->load_scene_list(list.string());
+        // Without its texts a scene that names one does not load, and says why.
+        const auto texts = std::filesystem::path(m_settings.scenes_dir) / TextTable::file_name;
+        if (std::filesystem::exists(texts, ec)) {
+            auto read = SceneLoader::read_file(texts.string());
+            if (!read)
+                platform::log_error("cannot read the text table " + texts.string() + ": " + read.error());
+            else if (auto loaded = m_texts.load(*read, texts.string()); !loaded)
+                platform::log_error("the text table is broken: " + loaded.error());
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 // runtime. While a Host lives it is the installed platform and log sink.
 #pragma once
 
+#include "host/common/text_table.h"
 #include "host/runtime/runtime.h"
 #include "host/services/ad_network_sim.h"
 #include "host/services/fetch_service.h"
@@ -25,6 +26,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace host {
 
@@ -86,6 +88,14 @@ public:
     AppSettings& app() { return *m_app; }
     HostEvents& events() { return m_events; }
     Notices& notices() { return m_notices; }
+    // The app's own texts (settings().scenes_dir's texts.json, empty without
+    // one), and one of them in the display language of this moment; the
+    // English given where the table has no such key (no scenes folder).
+    const TextTable& texts() const { return m_texts; }
+    std::string text(std::string_view key, std::string_view english) const
+    {
+        return m_texts.has(key) ? m_texts.text(key, display_language_now()) : std::string(english);
+    }
     MemoryLog& log() { return m_memory_log; }
     LogHub& log_hub() { return m_hub; }
     TraceWriter* trace() { return m_trace.get(); }
@@ -124,6 +134,7 @@ private:
     std::unique_ptr<ConsoleLog> m_console;
     std::unique_ptr<TraceWriter> m_trace;
     HostEvents m_events;
+    TextTable m_texts;
     Notices m_notices;
     int m_trace_listener = 0;
     std::unique_ptr<AppSettings> m_app;

@@ -104,7 +104,8 @@ Module.addonPage = (function () {
     if (!list.ok) throw new Error('scenes/scenes.json: HTTP status ' + list.status);
     const text = await list.text();
     FS.writeFile('/scenes/scenes.json', text);
-    const files = Object.values(JSON.parse(text).scenes || {});
+    // The app's own texts, in every display language, come with the scenes.
+    const files = Object.values(JSON.parse(text).scenes || {}).concat(['texts.json']);
     // A listed file that is missing stays missing: the program logs it when
     // that scene is asked for, as it would on the desktop.
     await Promise.all(files.map(async (name) => {

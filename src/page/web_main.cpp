@@ -69,6 +69,7 @@ EM_JS(int, addon_target_width, (), { return Module.addonPage.width(); });
 EM_JS(int, addon_target_height, (), { return Module.addonPage.height(); });
 EM_JS(void, addon_listen, (), { Module.addonPage.listen(); });
 EM_JS(void, addon_fail, (const char* text), { Module.addonPage.fail(UTF8ToString(text)); });
+EM_JS(void, addon_set_lang, (const char* code), { document.documentElement.lang = UTF8ToString(code); });
 
 std::string take_js_text(char* text)
 {
@@ -144,6 +145,11 @@ public:
         if (m_hidden || !m_session.host)
             return;
         const double frame_start = emscripten_get_now();
+        // The page speaks the app's display language, asked as often as the texts are.
+        if (const std::string lang(display_language_code(host::display_language_now())); lang != m_lang) {
+            m_lang = lang;
+            addon_set_lang(m_lang.c_str());
+        }
         auto& runtime = m_session.host->runtime();
         runtime.frame();
         ++m_frames;
@@ -223,28 +229,36 @@ public:
                                                         : "";
         auto shown = nlohmann::json::array();
         auto buttons = nlohmann::json::object();
+        auto texts = nlohmann::json::object();
         if (host)
             if (const auto* scene = host->runtime().scene())
-                collect_shown(scene->root(), shown, buttons);
+                collect_shown(scene->root(), shown, buttons, texts);
         out["shown"] = std::move(shown);
         out["buttons"] = std::move(buttons);
+        // What each shown label reads, by its node's path.
+        out["texts"] = std::move(texts);
         return out.dump();
     }
 
 private:
+    std::string m_lang;
+
     // Paths of the nodes shown in the hierarchy, in tree order, and where
     // each shown button is on the canvas ([x, y, w, h] in canvas units).
-    static void collect_shown(const host::Node& node, nlohmann::json& shown, nlohmann::json& buttons)
+    static void collect_shown(const host::Node& node, nlohmann::json& shown, nlohmann::json& buttons,
+                              nlohmann::json& texts)
     {
         if (!node.shown_in_hierarchy())
             return;
         shown.push_back(node.path());
+        if (const auto* label = node.part<host::LabelPart>(); label && !label->text().empty())
+            texts[node.path()] = label->text();
         if (node.part<host::ButtonPart>()) {
             const view::CanvasRect r = view::canvas_rect(node);
             buttons[node.path()] = {r.x, r.y, r.w, r.h};
         }
         for (const auto& child : node.children())
-            collect_shown(*child, shown, buttons);
+            collect_shown(*child, shown, buttons, texts);
     }
 
     platform::Status open_session()

@@ -344,6 +344,37 @@ TEST(Renderer, ArabicIsLaidOutRightToLeftWithJoinedLetters)
     EXPECT_LT(joined.width, apart.width * 9 / 10) << joined.width << " against " << apart.width;
 }
 
+// Ink per column from the leftmost inked one, `width` columns.
+std::vector<int> ink_columns(const Drawn& d, int width)
+{
+    constexpr int box_w = 1000, box_h = 200;
+    std::vector<int> columns(static_cast<std::size_t>(width), 0);
+    for (int x = 0; x < width; ++x)
+        for (int y = 0; y < box_h; ++y) {
+            const int bx = d.leftmost - 40 + x;
+            if (bx < box_w && d.ink[static_cast<std::size_t>(y) * box_w + static_cast<std::size_t>(bx)])
+                ++columns[static_cast<std::size_t>(x)];
+        }
+    return columns;
+}
+
+TEST(Renderer, ANumberInArabicReadsLeftToRight)
+{
+    // "Closes in 15": the number stands left of the words, its digits in
+    // their own order, drawn as the number alone is.
+    const Drawn number = draw_label("15", "left");
+    const Drawn arabic = draw_label("يُغلق بعد 15", "left");
+    ASSERT_GE(number.leftmost, 0);
+    ASSERT_GE(arabic.leftmost, 0);
+    const int width = number.rightmost - number.leftmost + 1;
+    const auto alone = ink_columns(number, width);
+    const auto inside = ink_columns(arabic, width);
+    int differing = 0;
+    for (int x = 0; x < width; ++x)
+        differing += std::abs(alone[static_cast<std::size_t>(x)] - inside[static_cast<std::size_t>(x)]) > 2;
+    EXPECT_LT(differing, width / 10) << differing << " of " << width << " columns differ from \"15\" drawn alone";
+}
+
 TEST(Renderer, LongTextWrapsInsideItsBox)
 {
     TestHost t;

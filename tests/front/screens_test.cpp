@@ -2,6 +2,7 @@
 // language, on a phone-sized target and on the canvas's own size: judged from
 // the layout the renderer itself made (the lines it wrapped each text into)
 // and from the hit-testing layout, not from a second copy of either.
+#include "catalog/display_language.h"
 #include "catalog/select_mod.h"
 #include "front/renderer.h"
 #include "host/host.h"
@@ -12,10 +13,12 @@
 #include "view/layout.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <array>
-#include <cmath>
+#include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -134,6 +137,61 @@ std::set<std::string> notice_paths(host::Scene& scene)
     return out;
 }
 
+nlohmann::json read_json(const std::string& path)
+{
+    std::ifstream in(path);
+    return nlohmann::json::parse(in, nullptr, false);
+}
+
+// The label a scene file writes for the node at this path ("main/s2/skins/label"),
+// or null when the file has none there.
+const nlohmann::json* written_label(const nlohmann::json& root, const std::string& path)
+{
+    const nlohmann::json* node = &root;
+    std::size_t at = 0;
+    for (bool first = true;; first = false) {
+        const auto end = path.find('/', at);
+        const std::string name = path.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        if (first) {
+            if (!node->is_object() || node->value("name", "") != name)
+                return nullptr;
+        } else {
+            const nlohmann::json* found = nullptr;
+            if (node->contains("children"))
+                for (const auto& child : (*node)["children"])
+                    if (child.value("name", "") == name)
+                        found = &child;
+            if (!found)
+                return nullptr;
+            node = found;
+        }
+        if (end == std::string::npos)
+            return node->contains("label") ? &(*node)["label"] : nullptr;
+        at = end + 1;
+    }
+}
+
+// The table's name for a display language.
+std::string code_of(DisplayLanguage language)
+{
+    switch (language) {
+    case DisplayLanguage::Russian: return "ru";
+    case DisplayLanguage::Spanish: return "es";
+    case DisplayLanguage::Portuguese: return "pt";
+    case DisplayLanguage::Arabic: return "ar";
+    case DisplayLanguage::English: break;
+    }
+    return "en";
+}
+
+bool has_letter(const std::string& text)
+{
+    // ASCII letters, or any letter of another script (a byte of a multi-byte sequence).
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || static_cast<unsigned char>(c) >= 0x80;
+    });
+}
+
 // Looks at one shown state of a scene at every size and notes what a person
 // would find wrong with it.
 class ScreenJudge {
@@ -142,6 +200,7 @@ public:
     {
         for (auto& r : m_renderers)
             r.set_label_layout(front::LabelLayout::kept);
+        m_texts = read_json(std::string(ADDON_SOURCE_DIR) + "/scenes/texts.json");
     }
 
     void judge(const std::string& state)
@@ -162,6 +221,7 @@ public:
             }
         }
         auto& scene = *m_t.runtime().scene();
+        judge_texts(state, scene);
         const auto buttons = shown_buttons(scene);
         for (auto* b : buttons) {
             const auto r = view::canvas_rect(*b);
@@ -313,6 +373,44 @@ public:
 private:
     void note(std::string finding) { m_findings.insert(std::move(finding)); }
 
+    // Whether the text is the entry's in one of its languages.
+    static bool is_form_of(const nlohmann::json& entry, const std::string& text)
+    {
+        return std::any_of(entry.begin(), entry.end(), [&](const nlohmann::json& form) { return form == text; });
+    }
+
+    // Every shown text of ours is the table's in the display language of
+    // now: a label the scene file gives a word to names its key instead;
+    // only a label the file leaves empty is a component's to fill, and one
+    // that shows none of its key's texts has been written over by one (the
+    // install word after a bar).
+    void judge_texts(const std::string& state, host::Scene& scene)
+    {
+        auto& file = m_files[scene.file()];
+        if (file.is_null())
+            file = read_json(scene.file());
+        const std::string code = code_of(current_display_language());
+        scene.walk([&](host::Node& n) {
+            const auto* label = n.part<host::LabelPart>();
+            if (!label || !n.shown_in_hierarchy() || label->text().empty())
+                return;
+            const auto* written = written_label(file, n.path());
+            if (!written)
+                return;
+            if (written->contains("key")) {
+                const auto key = (*written)["key"].get<std::string>();
+                const auto entry = m_texts.find(key);
+                if (entry == m_texts.end() || !entry->contains(code))
+                    note(state + ": " + n.path() + " names the key " + key + ", which has no text in " + code);
+                else if ((*entry)[code] != label->text() && is_form_of(*entry, label->text()))
+                    note(state + ": " + n.path() + " shows \"" + label->text() + "\" where the table has \"" +
+                         (*entry)[code].get<std::string>() + "\" in " + code);
+            } else if (has_letter(written->value("text", ""))) {
+                note(state + ": the text of " + n.path() + " is typed into the scene, not taken from the table");
+            }
+        });
+    }
+
     // Two buttons share a place unless one holds the other (a star's lit
     // mark over its dim one) or a picture drawn between them hides the lower
     // one there (a prompt over the screen it was opened on).
@@ -351,6 +449,8 @@ private:
     }
 
     TestHost& m_t;
+    nlohmann::json m_texts;
+    std::map<std::string, nlohmann::json> m_files;
     std::array<front::Renderer, 2> m_renderers{front::Renderer{shipped_assets, 540, 960},
                                                front::Renderer{shipped_assets, 1080, 1920}};
     front::Renderer m_plain{shipped_assets, 540, 960};
@@ -609,6 +709,54 @@ TEST_P(EveryScreen, OfTheSplashesGuidesExportsAndSampleFitsItsTextsAndLeavesEach
         }
     }
     EXPECT_EQ(judge.findings(), "");
+}
+
+// Arabic reads from the right: a text of ours that the scene sets at the
+// left edge starts at the right one in Arabic, each of its lines ending
+// there, and stays at the left in the other languages.
+TEST(Screens, ArabicTextsOfOursStandAtTheRightEdgeOfTheirBoxes)
+{
+    struct AlignCase {
+        int scene;
+        const char* screen; // shown in the main scene; null elsewhere
+        const char* label;
+    };
+    const AlignCase cases[] = {{2, "s2", "main/s2/header"},    {2, "s2", "main/s2/cards/mod1/hint"},
+                               {2, "s4", "main/s4/header"},    {2, "s9", "main/s9/header"},
+                               {10, nullptr, "guide/header"},  {10, nullptr, "guide/steps"},
+                               {11, nullptr, "export/header"}, {30, nullptr, "sample/header"}};
+    for (auto language :
+         {platform::SystemLanguage::arabic, platform::SystemLanguage::english, platform::SystemLanguage::russian}) {
+        const bool arabic = language == platform::SystemLanguage::arabic;
+        AppStatics statics;
+        TestHost t{shipped(language)};
+        for (const auto& c : cases) {
+            load(t, statics, c.scene);
+            if (c.screen)
+                show_only(t, c.screen);
+            front::Renderer r(shipped_assets, 540, 960);
+            r.set_label_layout(front::LabelLayout::kept);
+            r.draw(t.host());
+            const auto& drawn = r.drawn_labels();
+            const auto label =
+                std::find_if(drawn.begin(), drawn.end(), [&](const auto& l) { return l.path == c.label; });
+            ASSERT_NE(label, drawn.end()) << c.label;
+            ASSERT_FALSE(label->lines.empty()) << c.label;
+            // The text's ink, all lines together; a glyph's side bearing
+            // keeps it a few units from the edge.
+            float left = label->box.x + label->box.w, right = label->box.x;
+            for (const auto& line : label->lines) {
+                left = std::min(left, line.x);
+                right = std::max(right, line.x + line.w);
+            }
+            const float slack = 12;
+            if (arabic)
+                EXPECT_NEAR(right, label->box.x + label->box.w, slack)
+                    << c.label << " in Arabic ends at the right edge";
+            else
+                EXPECT_NEAR(left, label->box.x, slack) << c.label << " starts at the left edge";
+        }
+    }
 }
 
 TEST(Screens, DraggingTheScreenshotsToEitherEndChangesNothingOutsideTheirStrip)

@@ -40,6 +40,9 @@ public:
 
     float size = 48;
     Align align = Align::center;
+    // The app's own text this label shows, by its key in the text table;
+    // empty for a label whose text the scene or a component writes.
+    std::string key;
 
 private:
     friend class SceneLoader;

@@ -128,7 +128,7 @@ platform::Status Runtime::load_scene_file(const std::string& path, int index)
 
 platform::Status Runtime::load_scene_text(std::string_view json, const std::string& file_label, int index)
 {
-    SceneLoader loader(m_registry, m_scene_depth_limit);
+    SceneLoader loader(m_registry, m_scene_depth_limit, m_texts);
     auto scene = loader.load(json, file_label, index, this);
     if (!scene)
         return logged(scene.error());
@@ -205,7 +205,13 @@ void Runtime::hierarchy_changed(Node& node, bool shown)
 
 void Runtime::activate(Node& node)
 {
-    // Entered parent first; the first runs are queued children first.
+    // Entered parent first; the first runs are queued children first. A
+    // label of ours takes its text in the language of the moment before the
+    // node's components are shown; one a component has written over (the
+    // install button's word after its bar) keeps what it was given.
+    if (auto* label = node.part<LabelPart>();
+        label && !label->key.empty() && m_texts && m_texts->is_text_of(label->key, label->text()))
+        label->set_text(m_texts->text(label->key, display_language_now()));
     auto* scene = m_scene.get();
     const auto components = node.components();
     for (const auto& component : components) {

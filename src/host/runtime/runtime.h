@@ -67,6 +67,9 @@ public:
     // How deep nodes may nest in the scenes loaded from now on: scene files
     // keep the loader's limit; a program's own generated trees may go deeper.
     void set_scene_depth_limit(std::size_t nodes) { m_scene_depth_limit = nodes; }
+    // The app's own texts, which labels with a key show: each such label
+    // takes its text in the display language of the moment it is shown.
+    void use_texts(const TextTable* texts) { m_texts = texts; }
     // RuntimeLink: performed at the end of the current frame.
     void request_scene(int index) override;
     void request_quit() override { m_quit = true; }
@@ -158,6 +161,7 @@ private:
     RoutineScheduler m_scheduler;
     std::map<int, std::string> m_scene_files;
     std::size_t m_scene_depth_limit = SceneLoader::max_depth;
+    const TextTable* m_texts = nullptr;
     std::unique_ptr<Scene> m_scene;
     std::optional<int> m_requested_scene;
     std::vector<FrameSource*> m_sources;

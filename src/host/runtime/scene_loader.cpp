@@ -275,8 +275,8 @@ struct PendingCall {
 
 class SceneLoader::Builder {
 public:
-    Builder(const platform::TypeRegistry& registry, Scene& scene, platform::ComponentHost* host)
-        : m_registry(registry), m_scene(scene), m_host(host)
+    Builder(const platform::TypeRegistry& registry, Scene& scene, platform::ComponentHost* host, const TextTable* texts)
+        : m_registry(registry), m_scene(scene), m_host(host), m_texts(texts)
     {
     }
 
@@ -462,11 +462,21 @@ private:
 
     void label(Node& n, const json& j, const Place& where)
     {
-        require_keys(j, where, {"text", "size", "color", "align"});
+        require_keys(j, where, {"text", "key", "size", "color", "align"});
         n.m_label.emplace(n);
         auto& part = *n.m_label;
         if (j.contains("text"))
             part.m_text = text_of(j["text"], at(where, "text"));
+        if (j.contains("key")) {
+            const auto& w = at(where, "key");
+            if (j.contains("text"))
+                throw error_at(w, "a label has a text or a key, not both");
+            part.key = text_of(j["key"], w);
+            if (!m_texts || !m_texts->has(part.key))
+                throw error_at(w, "no text has the key \"" + part.key + "\"");
+            // Shown nodes take it afresh as they show; this is what a hidden one holds meanwhile.
+            part.m_text = m_texts->text(part.key, display_language_now());
+        }
         if (j.contains("size")) {
             const auto& w = at(where, "size");
             // A text this tall already fills the screen.
@@ -623,6 +633,7 @@ private:
     const platform::TypeRegistry& m_registry;
     Scene& m_scene;
     platform::ComponentHost* m_host;
+    const TextTable* m_texts;
     std::deque<Place> m_places; // a deque keeps them where they are as it grows
     std::vector<PendingField> m_fields;
     std::vector<PendingCall> m_calls;
@@ -718,7 +729,7 @@ platform::Result<std::unique_ptr<Scene>> SceneLoader::load(std::string_view json
         } catch (const json::parse_error& e) {
             return platform::error(file_label + ": " + syntax_error(e.what()));
         }
-        Builder builder(m_registry, *scene, host);
+        Builder builder(m_registry, *scene, host, m_texts);
         scene->m_root = builder.node(j, nullptr, builder.top());
         builder.resolve();
         for (std::size_t i = 0; i < scene->m_slots.size(); ++i)

@@ -8,6 +8,7 @@
 // what the file's length costs, however its nodes are laid out.
 #pragma once
 
+#include "host/common/text_table.h"
 #include "host/runtime/scene.h"
 #include "platform/registry.h"
 #include "platform/result.h"
@@ -37,8 +38,11 @@ public:
 
     // A deeper limit is for trees a program makes, such as a benchmark's:
     // the runtime's walks of the tree then use that much more stack.
-    explicit SceneLoader(const platform::TypeRegistry& registry, std::size_t depth_limit = max_depth)
-        : m_registry(registry), m_max_depth(depth_limit)
+    // A label's "key" names a text of `texts`, which it shows in the
+    // display language; without a table no key is accepted.
+    explicit SceneLoader(const platform::TypeRegistry& registry, std::size_t depth_limit = max_depth,
+                         const TextTable* texts = nullptr)
+        : m_registry(registry), m_max_depth(depth_limit), m_texts(texts)
     {
     }
 
@@ -51,6 +55,7 @@ private:
     class Builder;
     const platform::TypeRegistry& m_registry;
     std::size_t m_max_depth;
+    const TextTable* m_texts;
 };
 
 } // namespace host

@@ -4,7 +4,7 @@ namespace host {
 
 void Notices::link_copied()
 {
-    m_text = link_copied_text;
+    m_text = m_text_of ? m_text_of("link_copied") : std::string(link_copied_text);
     m_until_us = (m_now_us ? m_now_us() : 0) + shown_us;
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace host {
 
@@ -18,6 +19,10 @@ public:
     // When a notice starts: the app's clock as it reads now.
     void set_time_source(std::function<std::int64_t()> now_us) { m_now_us = std::move(now_us); }
 
+    // Where a notice's text comes from: the app's text table in the display
+    // language of the moment the notice starts. Without one, English.
+    void set_text_source(std::function<std::string(std::string_view key)> text) { m_text_of = std::move(text); }
+
     // A shared link went to the clipboard.
     void link_copied();
 
@@ -28,6 +33,7 @@ public:
 
 private:
     std::function<std::int64_t()> m_now_us;
+    std::function<std::string(std::string_view)> m_text_of;
     std::string m_text;
     std::int64_t m_until_us = 0;
 };
