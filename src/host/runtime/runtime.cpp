@@ -377,6 +377,7 @@ platform::Status Runtime::drag(std::string_view path, float dx, float dy)
 void Runtime::set_paused(bool paused)
 {
     m_paused = paused;
+    m_clock.set_standing(paused);
     if (!m_scene)
         return;
     for (auto& slot : m_scene->m_slots) {
