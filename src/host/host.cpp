@@ -130,4 +130,6 @@ BackKeyTaker Host::press_back()
     return BackKeyTaker::app;
 }
 
+bool Host::back_key_taken() const { return m_ads->showing() != ShowingAd::none || m_runtime->back_key_heard(); }
+
 } // namespace host

@@ -267,6 +267,7 @@ void Runtime::frame()
 
     m_back_now = std::exchange(m_back_next, false);
     m_pointer_now = std::exchange(m_pointer_next, false);
+    m_back_asked = false;
 
     for (auto* source : m_sources)
         contain("delivery", "the frame loop", [&] { source->deliver(now); });
@@ -293,6 +294,7 @@ void Runtime::frame()
         // A refusal was logged; the scene that made the request stays.
         std::ignore = load_scene(index);
     }
+    m_back_heard = m_back_asked;
     m_back_now = false;
     m_pointer_now = false;
 }
