@@ -41,6 +41,7 @@ enum class Flag {
     ads,
     ad_key,
     download_url,
+    store_page,
     opener,
     dt,
     scene,
@@ -87,6 +88,9 @@ struct Settings {
     std::string ad_key;
     // The web address the sample screen fetches.
     std::string download_url;
+    // The store page as a web address, "{package}" standing for the package
+    // identifier: what the browser opens and shares for a market:// link.
+    std::string store_page;
     // How files and URLs are opened; nothing: the kind of run decides
     // (opener_for).
     std::optional<OpenerMode> opener;
