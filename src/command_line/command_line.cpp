@@ -175,6 +175,10 @@ const std::vector<FlagInfo>& flag_table()
          d.ads_profile.text(), ""},
         {Flag::ad_key, "ad-key", "KEY", "the application key at the ad network", d.ad_key, ""},
         {Flag::download_url, "download-url", "URL", "the sample screen's web address\n", d.download_url, ""},
+        {Flag::store_page, "store-page", "URL",
+         "the store page the browser opens and shares for a market://\nlink, {package} standing for the package "
+         "identifier\n",
+         d.store_page, ""},
         {Flag::opener, "opener", "MODE", "record or system: how files and URLs are opened\n", "",
          "system in the window, record in play"},
         {Flag::dt, "dt", "SECONDS", "frame step of virtual time, such as 1/60 or 0.02", d.dt.text(), ""},
@@ -342,6 +346,11 @@ platform::Status apply(const FlagInfo& flag, const std::string& value, host::Set
         if (value.rfind("http://", 0) != 0 && value.rfind("https://", 0) != 0)
             return bad("not an http or https address");
         s.download_url = value;
+        return {};
+    case Flag::store_page:
+        if (value.rfind("http://", 0) != 0 && value.rfind("https://", 0) != 0)
+            return bad("not an http or https address");
+        s.store_page = value;
         return {};
     case Flag::opener: return set_opener(v, s);
     case Flag::dt: return set_frame_step(v, s);

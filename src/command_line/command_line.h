@@ -32,6 +32,7 @@ enum class Flag {
     ads,
     ad_key,
     download_url,
+    store_page,
     opener,
     dt,
     scene,

@@ -1,5 +1,6 @@
 #include "front/window.h"
 
+#include "front/clipboard_share.h"
 #include "front/frame_painter.h"
 #include "front/renderer.h"
 #include "front/sdl_handles.h"
@@ -28,21 +29,6 @@ namespace front {
 namespace {
 
 constexpr const char* window_title = "Add-on catalogue";
-
-// The desktop's share: it has no share sheet, so the link goes to the
-// clipboard and the app says so.
-class ClipboardShare final : public platform::Share {
-public:
-    explicit ClipboardShare(host::Notices& notices) : m_notices(notices) {}
-    void share_text(std::string_view text) override
-    {
-        SDL_SetClipboardText(std::string(text).c_str());
-        m_notices.link_copied();
-    }
-
-private:
-    host::Notices& m_notices;
-};
 
 bool set(const char* name)
 {

@@ -52,6 +52,7 @@ Host::Host(Settings settings, const platform::TypeRegistry& registry, HostOption
     m_fetch = std::make_unique<FetchService>(std::move(fetch_options));
     m_gallery = std::make_unique<FolderGallery>(m_settings.gallery_dir, m_events);
     m_opener = std::make_unique<Opener>(m_settings.opener_for(options.run), m_events);
+    m_opener->set_store_page(m_settings.store_page);
     m_java = std::make_unique<JavaEmulator>(*m_opener, m_events, *m_files);
     m_ads = std::make_unique<AdNetworkSim>(std::move(profile), m_events);
     if (options.journals == JournalMode::bounded) {
@@ -70,9 +71,10 @@ Host::Host(Settings settings, const platform::TypeRegistry& registry, HostOption
     // A notice starts at the clock's reading, as the share that set it came.
     m_notices.set_time_source([this] { return m_runtime ? m_runtime->clock().current_us() : 0; });
     m_ads->set_time_source(now);
-    // Completed fetches first, then ad network events.
+    // Completed fetches first, then ad network events, then openers that failed.
     m_runtime->add_frame_source(m_fetch.get());
     m_runtime->add_frame_source(m_ads.get());
+    m_runtime->add_frame_source(m_opener.get());
     m_runtime->on_scene_loaded([this](int index) { m_events.record("scene-loaded", std::to_string(index)); });
     m_runtime->use_texts(&m_texts);
     m_notices.set_text_source([this](std::string_view key) { return text(key, Notices::link_copied_text); });
@@ -140,5 +142,7 @@ BackKeyTaker Host::press_back()
     m_runtime->press_back();
     return BackKeyTaker::app;
 }
+
+bool Host::back_key_taken() const { return m_ads->showing() != ShowingAd::none || m_runtime->back_key_heard(); }
 
 } // namespace host

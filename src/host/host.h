@@ -114,6 +114,11 @@ public:
     // ignores it and plays on); otherwise it goes down for the app in the
     // next frame.
     BackKeyTaker press_back();
+    // Whether a press of the back key now would be taken: by the full-screen
+    // ad, or by a component of the screen shown (one asked about the key in
+    // the last frame). Where nothing takes it, a front may let the back go
+    // on outside the app.
+    bool back_key_taken() const;
 
     // The front's own services, chosen by its composition root before its
     // first frame: the share sheet (none by default: a share is only

@@ -387,13 +387,39 @@ Module.addonPage = (function () {
       }
     });
     // The back gesture: the page keeps one history entry of its own, and
-    // taking it back is the back key; the entry is put back for the next one.
-    history.pushState({addonApp: true}, '');
-    window.addEventListener('popstate', () => {
-      Module._addon_back();
+    // taking it back is the back key where the screen shown takes that key;
+    // the entry is put back for the next one. Where nothing takes it, the
+    // back goes on to the page before the app; when there is none, the
+    // entry comes back with the next touch.
+    let guarded = false;
+    const guard = () => {
+      if (guarded) return;
       history.pushState({addonApp: true}, '');
+      guarded = true;
+    };
+    guard();
+    window.addEventListener('popstate', (event) => {
+      if (event.state && event.state.addonApp) {
+        // Forward again onto the page's own entry.
+        guarded = true;
+        return;
+      }
+      guarded = false;
+      if (Module._addon_back_taken()) {
+        Module._addon_back();
+        guard();
+      } else {
+        history.back();
+      }
     });
-    document.addEventListener('visibilitychange', () => Module._addon_visible(document.hidden ? 0 : 1));
+    canvas.addEventListener('pointerdown', guard);
+    // The app's time stands while nobody sees it: the page hidden, or the
+    // phone held sideways, when index.html covers the app with its hint.
+    const sideways = window.matchMedia('(orientation: landscape) and (max-height: 540px)');
+    const seen = () => Module._addon_visible(document.hidden || sideways.matches ? 0 : 1);
+    document.addEventListener('visibilitychange', seen);
+    sideways.addEventListener('change', seen);
+    seen();
     // What the page's tests read: the scene, the shown nodes, frames drawn.
     window.addonApp = Object.freeze({
       state: () => JSON.parse(UTF8ToString(Module._addon_state())),
@@ -435,9 +461,10 @@ Module.addonPage = (function () {
     return lines.join('\n');
   };
 
-  // pageCodes.share: shared, the browser's share sheet took it; copied, it
-  // went to the clipboard; neither is there (not a secure context), so
-  // nothing may claim it was copied.
+  // The share sheet where the browser has one, else the clipboard. The app
+  // says "Link copied" only once the clipboard's promise resolved (the
+  // program's addon_link_copied); a refusal is one line and no notice, and
+  // with neither there (not a secure context) nothing claims a copy.
   page.share = function (text) {
     // One line for a refusal, however many ways were tried.
     const toClipboard = (refused) => {
@@ -447,7 +474,10 @@ Module.addonPage = (function () {
         return;
       }
       navigator.clipboard.writeText(text).then(
-        () => refused && console.error('addon-app: ' + prefix + 'and the link was copied instead'),
+        () => {
+          if (refused) console.error('addon-app: ' + prefix + 'and the link was copied instead');
+          Module._addon_link_copied();
+        },
         (error) => console.error('addon-app: ' + prefix + (refused ? 'and copying failed: ' : 'copying failed: ') + error));
     };
     if (navigator.share) {
@@ -455,11 +485,9 @@ Module.addonPage = (function () {
         // Dismissed by the person: nothing more to do.
         if (!error || error.name !== 'AbortError') toClipboard(String(error));
       });
-      return pageCodes.share.shared;
+      return;
     }
-    if (!navigator.clipboard || !navigator.clipboard.writeText) return pageCodes.share.neither;
     toClipboard(null);
-    return pageCodes.share.copied;
   };
 
   page.fail = function (text) {
@@ -469,6 +497,7 @@ Module.addonPage = (function () {
       notice.hidden = false;
     }
     if (canvas) canvas.hidden = true;
+    document.body.classList.add('failed');
     // The failure's light text on the page's own dark background, whatever
     // colour the app's bars last had.
     document.body.style.backgroundColor = '';

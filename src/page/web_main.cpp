@@ -82,9 +82,17 @@ struct PageSettings {
     host::Settings settings;
     // Query keys that are not taken, for the log and the page's state.
     std::vector<std::string> ignored;
+    // Why each page flag's value that is not taken was refused, for the log.
+    std::vector<std::string> refused;
     // Virtual time on the frame step the address gave; real time otherwise.
     host::TimeMode time = host::TimeMode::real_time;
 };
+
+// The line for an address setting whose value is not taken.
+std::string refused_text(const std::string& key, const std::string& value, const std::string& why)
+{
+    return "the page address setting \"" + key + "=" + value + "\" is not taken: " + why;
+}
 
 platform::Result<PageSettings> read_page_settings()
 {
@@ -98,9 +106,19 @@ platform::Result<PageSettings> read_page_settings()
             page.ignored.push_back(key);
             continue;
         }
+        // A bad value is the command's refusal of that flag alone: the page
+        // starts without it, as it does without a key it does not know.
+        std::vector<std::string> tried = args;
+        tried.push_back("--" + key + "=" + value);
+        if (auto parsed = command_line::parse_settings(tried, command_line::DefaultDirs{}, command_line::Environment{});
+            !parsed) {
+            page.ignored.push_back(key);
+            page.refused.push_back(refused_text(key, value, parsed.error()));
+            continue;
+        }
         if (key == "dt")
             page.time = host::TimeMode::virtual_time;
-        args.push_back("--" + key + "=" + value);
+        args = std::move(tried);
     }
     command_line::Environment env;
     env.lang = take_js_text(addon_browser_language());
@@ -134,9 +152,12 @@ public:
         if (ec)
             return platform::error("cannot make the data folder " + std::string(data_folder) + ": " + ec.message());
         ADDON_TRY(open_session());
+        for (const auto& why : m_page.refused)
+            platform::log_warning(why);
         for (const auto& key : m_page.ignored)
-            platform::log_warning("the page address setting \"" + key + "\" is not taken; only " + page_flags_text() +
-                                  " are");
+            if (std::find(page_flags.begin(), page_flags.end(), key) == page_flags.end())
+                platform::log_warning("the page address setting \"" + key + "\" is not taken; only " +
+                                      page_flags_text() + " are");
         return {};
     }
 
@@ -194,6 +215,8 @@ public:
             m_session.host->press_back();
     }
 
+    bool back_taken() const { return m_session.host && m_session.host->back_key_taken(); }
+
     void set_visible(bool visible)
     {
         if (!m_session.host || visible == !m_hidden)
@@ -222,6 +245,9 @@ public:
         out["ads"] = m_page.settings.ads_profile.text();
         out["virtualTime"] = m_page.time == host::TimeMode::virtual_time;
         out["ignored"] = m_page.ignored;
+        // The notice over the app now ("Link copied to the clipboard"), or "".
+        const std::string* notice = host ? host->notices().shown_at(host->runtime().now_us()) : nullptr;
+        out["notice"] = notice ? *notice : std::string();
         // The full-screen ad over the app: "interstitial", "rewarded" or "".
         const auto ad = host ? host->ads().showing() : host::ShowingAd::none;
         out["ad"] = ad == host::ShowingAd::interstitial ? "interstitial"
@@ -269,14 +295,23 @@ private:
         session.host = ADDON_TRY(host::Host::create(m_page.settings, *app_types::app_type_registry(), options));
         session.input = std::make_unique<view::PointerInput>(*session.host);
         auto& host = *session.host;
-        host.use_share(std::make_unique<host::web::BrowserShare>(host.notices()));
+        host.use_share(std::make_unique<host::web::BrowserShare>(host.notices(), host.settings().store_page));
         host.use_data_store(std::make_unique<host::web::BrowserDataStore>(host.files()));
         host.use_gallery(std::make_unique<host::web::BrowserGallery>(host.events()));
         m_session = std::move(session);
         // A new host counts its scene revisions afresh: its first frame is drawn.
         m_painter.forget();
         ++m_runs;
-        if (auto loaded = host.load_first_scene(); !loaded) {
+        // A first scene the list does not have is a bad address value too:
+        // the app starts on its first scene.
+        const int first = m_page.settings.first_scene;
+        if (first != 0 && !host.runtime().scene_list().contains(first)) {
+            platform::log_warning(
+                refused_text("scene", std::to_string(first), "no scene " + std::to_string(first) + " in scenes.json"));
+            m_page.settings.first_scene = 0;
+            m_page.ignored.emplace_back("scene");
+        }
+        if (auto loaded = host.runtime().load_scene(m_page.settings.first_scene); !loaded) {
             m_session = {};
             return platform::error("the first scene could not be loaded: " + loaded.error());
         }
@@ -320,6 +355,10 @@ EMSCRIPTEN_KEEPALIVE void addon_back()
     if (page::g_app)
         page::g_app->back();
 }
+
+// Whether the app takes a back press on what it shows; where it does not,
+// the page lets the browser's back go on to the previous page.
+EMSCRIPTEN_KEEPALIVE int addon_back_taken() { return page::g_app && page::g_app->back_taken() ? 1 : 0; }
 
 EMSCRIPTEN_KEEPALIVE void addon_visible(int visible)
 {

@@ -278,4 +278,45 @@ TEST(BackKey, LeavingTheShippedSkinScreenDisarmsThePickedSkinWhereTheKeyLeavesIt
     }
 }
 
+// Whether the back key would do anything on what shows: taken where a shown
+// screen's component looks at it (on the platforms that have the key), not
+// on a screen without one nor where no component reads it; a front lets the
+// person's back gesture leave the app where it is not taken.
+TEST(BackKey, TheHostTellsWhetherTheScreenShownTakesTheBackKey)
+{
+    struct Case {
+        const char* what;
+        platform::PlatformKind kind;
+        int shown;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"a screen with a back component", platform::PlatformKind::android, 2, true},
+        {"... in the editor", platform::PlatformKind::windows_editor, 2, true},
+        {"a screen without one (its component is on a hidden screen)", platform::PlatformKind::android, 4, false},
+        {"a back component on linux, which has no back key", platform::PlatformKind::linux, 2, false},
+        {"... nor has ios", platform::PlatformKind::ios, 2, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestHost host(on_platform(c.kind));
+        const std::string screens =
+            scene(c.shown, {{2, back_key("main/s1", all_screens())}, {3, back_key("main/s4", all_screens())}});
+        ASSERT_TRUE(host.load(screens)) << host.log_text();
+        host.frames(2);
+        EXPECT_EQ(host.host().back_key_taken(), c.taken);
+    }
+
+    // It follows the screen: after the back went to screen 1, which has no
+    // back component, nothing takes the next press.
+    TestHost host;
+    ASSERT_TRUE(host.load(kScreens));
+    host.frames(2);
+    ASSERT_TRUE(host.host().back_key_taken());
+    host.runtime().press_back();
+    host.frames(2);
+    ASSERT_EQ(shown_screens(host), "s1");
+    EXPECT_FALSE(host.host().back_key_taken());
+}
+
 } // namespace

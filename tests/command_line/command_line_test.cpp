@@ -59,6 +59,7 @@ TEST(Settings, EveryFlagOfTheCommandIsTakenInBothForms)
                     "--ad-key",
                     "0123abcde",
                     "--download-url=https://h/x.gif",
+                    "--store-page=https://shop.example/{package}/page",
                     "--opener",
                     "record",
                     "--dt=1/30",
@@ -79,6 +80,7 @@ TEST(Settings, EveryFlagOfTheCommandIsTakenInBothForms)
     EXPECT_EQ(s.ads_profile.text(), "instant,fill=no");
     EXPECT_EQ(s.ad_key, "0123abcde");
     EXPECT_EQ(s.download_url, "https://h/x.gif");
+    EXPECT_EQ(s.store_page, "https://shop.example/{package}/page");
     EXPECT_EQ(s.opener, host::OpenerMode::record);
     EXPECT_TRUE(p.line.given(command_line::Flag::opener));
     EXPECT_EQ(s.dt.numerator, 1);
@@ -215,6 +217,7 @@ TEST(Settings, BadFlagsAndValuesAreRefusedWithAClearError)
         {{"--scene", "2147483648"}, "--scene 2147483648: not a scene index from 0 to 2147483647"},
         {{"--max-download", "16777216T"}, "--max-download 16777216T: not a byte count from 1 to 18446744073709551615"},
         {{"--download-url", "ftp://h/x"}, "http"},
+        {{"--store-page", "market://details?id={package}"}, "--store-page market://details?id={package}: not an http"},
         {{"--help=yes"}, "takes no value"},
     };
     for (const auto& c : cases) {
@@ -278,6 +281,8 @@ TEST(Settings, HelpListsEveryFlagWithTheDefaultANewSettingsHas)
              "--package ID             the package identifier [" + defaults.package_id + "]",
              "--ad-key KEY             the application key at the ad network [" + defaults.ad_key + "]",
              "[" + defaults.download_url + "]\n", "--ads PROFILE ",
+             "--store-page URL         the store page the browser opens and shares for a market://\n",
+             "standing for the package identifier\n                           [" + defaults.store_page + "]\n",
              "reload yes/no) [" + defaults.ads_profile.text() + "]\n",
              "--platform NAME          android, windows-editor, linux or ios [android]\n",
              "--dt SECONDS             frame step of virtual time, such as 1/60 or 0.02 [" + defaults.dt.text() + "]\n",
@@ -296,16 +301,16 @@ TEST(Settings, EveryShownDefaultReadsBackAsTheDefault)
 {
     const auto values = [](const Settings& s) {
         return std::string(platform::platform_name(s.platform)) + "|" + s.package_id + "|" + s.ads_profile.text() +
-               "|" + s.ad_key + "|" + s.download_url + "|" + s.dt.text() + "|" + std::to_string(s.first_scene) + "|" +
-               std::to_string(s.max_download) + "|" + std::to_string(s.fetch_stall.count()) + "|" +
-               std::to_string(s.fetch_timeout.count());
+               "|" + s.ad_key + "|" + s.download_url + "|" + s.store_page + "|" + s.dt.text() + "|" +
+               std::to_string(s.first_scene) + "|" + std::to_string(s.max_download) + "|" +
+               std::to_string(s.fetch_stall.count()) + "|" + std::to_string(s.fetch_timeout.count());
     };
     const auto plain = parse({});
     ASSERT_TRUE(plain.ok) << plain.error;
     using command_line::Flag;
-    const std::vector<Flag> valued = {Flag::platform,     Flag::package,      Flag::ads,   Flag::ad_key,
-                                      Flag::download_url, Flag::dt,           Flag::scene, Flag::max_download,
-                                      Flag::fetch_stall,  Flag::fetch_timeout};
+    const std::vector<Flag> valued = {Flag::platform,     Flag::package,     Flag::ads,          Flag::ad_key,
+                                      Flag::download_url, Flag::store_page,  Flag::dt,           Flag::scene,
+                                      Flag::max_download, Flag::fetch_stall, Flag::fetch_timeout};
     for (const auto& flag : command_line::describe_flags()) {
         if (std::find(valued.begin(), valued.end(), flag.flag) == valued.end())
             continue;

@@ -1,7 +1,7 @@
 // The runtime clock, in whole microseconds. Virtual time advances by a fixed
 // step per frame, computed from the frame count so that no rounding builds up
 // (with a step of 1/60 s, frame 3 is at exactly 50000 us); real time follows
-// the steady clock.
+// the steady clock, less the time it stood still (the app in the background).
 #pragma once
 
 #include <chrono>
@@ -33,8 +33,11 @@ class Clock {
 public:
     enum class Mode { virtual_time, real_time };
 
-    static Clock virtual_time(FrameStep step) { return Clock(Mode::virtual_time, step); }
-    static Clock real_time() { return Clock(Mode::real_time, {}); }
+    // Where real time reads the steady clock; tests give a clock of their own.
+    using SteadySource = std::chrono::steady_clock::time_point (*)();
+
+    static Clock virtual_time(FrameStep step) { return Clock(Mode::virtual_time, step, &steady_now); }
+    static Clock real_time(SteadySource source = &steady_now) { return Clock(Mode::real_time, {}, source); }
 
     Mode mode() const { return m_mode; }
     FrameStep step() const { return m_step; }
@@ -47,8 +50,24 @@ public:
     {
         if (m_mode == Mode::virtual_time)
             return m_now_us;
-        const auto elapsed = std::chrono::steady_clock::now() - m_started;
+        const auto elapsed = (m_stood_at ? *m_stood_at : m_source()) - m_started;
         return std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count();
+    }
+
+    // While the app is in the background its time stands: on real time the
+    // steady time that passes meanwhile is not counted, so a wait or a
+    // video's countdown goes on where it was. Virtual time moves only by
+    // frames and needs nothing.
+    void set_standing(bool standing)
+    {
+        if (standing == m_stood_at.has_value())
+            return;
+        if (standing) {
+            m_stood_at = m_source();
+            return;
+        }
+        m_started += m_source() - *m_stood_at;
+        m_stood_at.reset();
     }
 
     // Moves to the next frame's time.
@@ -68,11 +87,19 @@ private:
         return (frame / den) * num * 1'000'000 + (part / den) * 1'000'000 + (part % den) * 1'000'000 / den;
     }
 
-    Clock(Mode mode, FrameStep step) : m_mode(mode), m_step(step), m_started(std::chrono::steady_clock::now()) {}
+    static std::chrono::steady_clock::time_point steady_now() { return std::chrono::steady_clock::now(); }
+
+    Clock(Mode mode, FrameStep step, SteadySource source)
+        : m_mode(mode), m_step(step), m_source(source), m_started(source())
+    {
+    }
 
     Mode m_mode;
     FrameStep m_step;
+    SteadySource m_source;
     std::chrono::steady_clock::time_point m_started;
+    // When the time began to stand, while it does.
+    std::optional<std::chrono::steady_clock::time_point> m_stood_at;
     std::int64_t m_frame = 0;
     std::int64_t m_now_us = 0;
 };

@@ -273,6 +273,7 @@ void Runtime::frame()
 
     m_back_now = std::exchange(m_back_next, false);
     m_pointer_now = std::exchange(m_pointer_next, false);
+    m_back_asked = false;
 
     for (auto* source : m_sources)
         contain("delivery", "the frame loop", [&] { source->deliver(now); });
@@ -299,6 +300,7 @@ void Runtime::frame()
         // A refusal was logged; the scene that made the request stays.
         std::ignore = load_scene(index);
     }
+    m_back_heard = m_back_asked;
     m_back_now = false;
     m_pointer_now = false;
 }
@@ -383,6 +385,7 @@ platform::Status Runtime::drag(std::string_view path, float dx, float dy)
 void Runtime::set_paused(bool paused)
 {
     m_paused = paused;
+    m_clock.set_standing(paused);
     if (!m_scene)
         return;
     for (auto& slot : m_scene->m_slots) {

@@ -110,7 +110,15 @@ public:
 
     // --- input
     platform::Input& input() override { return *this; }
-    bool back_key_down() const override { return m_back_now; }
+    bool back_key_down() const override
+    {
+        m_back_asked = true;
+        return m_back_now;
+    }
+    // Whether a component of the last frame asked about the back key: on
+    // a screen where none does, pressing it does nothing, and a front may
+    // let the person's back gesture leave the app instead.
+    bool back_key_heard() const { return m_back_heard; }
     bool pointer_down() const override { return m_pointer_now; }
     // Go down in the next frame.
     void press_back() { m_back_next = true; }
@@ -171,6 +179,9 @@ private:
     bool m_quit = false;
     bool m_paused = false;
     bool m_back_next = false, m_back_now = false;
+    // Asked about in the frame that runs; in the last frame that ran.
+    mutable bool m_back_asked = false;
+    bool m_back_heard = false;
     bool m_pointer_next = false, m_pointer_now = false;
 };
 

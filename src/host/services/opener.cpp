@@ -2,17 +2,44 @@
 
 #include "platform/log.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
+#include <string>
 #include <sys/wait.h>
 #include <thread>
 
 extern char** environ;
 
 namespace host {
+namespace {
+
+// How long an opener is watched for its failure. One that fails does so at
+// once (nothing handles the address); one that runs on has started
+// something (a browser it may wait for) and is only reaped.
+constexpr auto watch_limit = std::chrono::seconds(10);
+// How often the frame loop looks at a watched opener.
+constexpr std::int64_t watch_step_us = 100'000;
+
+// Reaped in the background: the main thread must not wait for it.
+void reap_later(int pid)
+{
+    std::thread([pid] {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+    }).detach();
+}
+
+} // namespace
+
+Opener::~Opener()
+{
+    for (const auto& started : m_watched)
+        reap_later(started.pid);
+}
 
 void Opener::open_url(std::string_view url)
 {
@@ -69,12 +96,38 @@ void Opener::launch(std::string_view argument)
         platform::log_warning("cannot start " + m_program + ": " + std::strerror(rc));
         return;
     }
-    // Reaped in the background: the opener may keep running (a browser it
-    // started) and the main thread must not wait for it.
-    std::thread([pid] {
+    m_watched.push_back({pid, arg, std::chrono::steady_clock::now()});
+}
+
+void Opener::deliver(std::int64_t now_us)
+{
+    m_now_us = now_us;
+    const auto now = std::chrono::steady_clock::now();
+    std::erase_if(m_watched, [&](const Started& started) {
         int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
-    }).detach();
+        pid_t ended = 0;
+        while ((ended = ::waitpid(started.pid, &status, WNOHANG)) < 0 && errno == EINTR) {}
+        if (ended == 0) {
+            if (now - started.at < watch_limit)
+                return false;
+            reap_later(started.pid);
+            return true;
+        }
+        if (ended < 0)
+            return true;
+        if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
+            platform::log_warning("nothing opens " + started.argument + ": " + m_program + " exited with status " +
+                                  std::to_string(WEXITSTATUS(status)));
+        else if (WIFSIGNALED(status))
+            platform::log_warning("nothing opens " + started.argument + ": " + m_program + " ended by signal " +
+                                  std::to_string(WTERMSIG(status)));
+        return true;
+    });
+}
+
+FrameNeed Opener::next_need() const
+{
+    return m_watched.empty() ? FrameNeed::none() : FrameNeed::at(m_now_us + watch_step_us);
 }
 
 } // namespace host

@@ -56,6 +56,9 @@ struct Settings {
     std::string ad_key = "7f3ce9a41";
     // The web address the sample screen fetches.
     std::string download_url = "https://downloads.tarnowick.example/samples/frogGIF.gif";
+    // The store page as a web address, "{package}" standing for the package
+    // identifier: what the browser opens and shares for a market:// link.
+    std::string store_page = "https://store.tarnowick.example/app/{package}";
     // How files and URLs are opened; nothing: the kind of run decides
     // (opener_for).
     std::optional<OpenerMode> opener;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -468,4 +469,57 @@ TEST_F(RuntimeTest, TimedWaitsStillComeInDueOrderAfterManyEndedRoutinesAreDroppe
     EXPECT_EQ((std::vector<int>{2, 4, 8, 1, 6, 3, 5, 7}), woke);
     EXPECT_EQ(0u, runtime.routine_count());
     runtime.find_node("main")->set_shown(false); // nothing outlives the journals above
+}
+
+namespace {
+
+// The steady clock a real-time runtime reads, moved by the test.
+std::chrono::steady_clock::time_point g_steady{};
+std::chrono::steady_clock::time_point test_steady() { return g_steady; }
+
+} // namespace
+
+// The app in the background (a hidden page, a minimised window) pauses its
+// runtime: on real time the steady time that passes meanwhile is not the
+// app's, so a wait started before goes on where it was on return.
+TEST(RuntimePausedTime, TheAppsTimeStandsWhilePausedAndWaitsResumeWhereTheyWere)
+{
+    using std::chrono::milliseconds;
+    CaptureLog log;
+    platform::TypeRegistry registry;
+    runtime_test::register_probe(registry);
+    g_steady = {};
+    host::Runtime runtime(registry, host::Clock::real_time(&test_steady));
+    ASSERT_TRUE(runtime.load_scene_text(kScene, "scene.json"));
+    int steps = 0;
+    std::int64_t finished = -1;
+    runtime.find_component<Probe>("main")->start(repeat_waits(1, 10, &steps, &finished, &runtime));
+
+    auto frame_after = [&](milliseconds ms) {
+        g_steady += ms;
+        runtime.frame();
+    };
+    frame_after(milliseconds(6000));
+    ASSERT_EQ(6'000'000, runtime.now_us());
+    runtime.set_paused(true);
+    g_steady += milliseconds(8000);
+    EXPECT_EQ(6'000'000, runtime.clock().current_us()) << "the time stands while paused";
+    runtime.set_paused(false);
+    EXPECT_EQ(6'000'000, runtime.clock().current_us());
+    frame_after(milliseconds(1000));
+    EXPECT_EQ(7'000'000, runtime.now_us()) << "the hidden 8 s are not the app's";
+    EXPECT_EQ(0, steps) << "the 10 s wait has 3 s to go";
+    frame_after(milliseconds(2999));
+    EXPECT_EQ(0, steps);
+    frame_after(milliseconds(1));
+    EXPECT_EQ(1, steps);
+
+    // Pausing twice, or resuming what runs, changes nothing.
+    runtime.set_paused(false);
+    runtime.set_paused(true);
+    runtime.set_paused(true);
+    g_steady += milliseconds(500);
+    runtime.set_paused(false);
+    frame_after(milliseconds(250));
+    EXPECT_EQ(10'250'000, runtime.now_us());
 }

@@ -3,12 +3,14 @@
 #include "host/services/file_store.h"
 #include "host/services/opener.h"
 
+#include "host/runtime/runtime_fixture.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -233,6 +235,55 @@ TEST(Opener, TheStartedProgramHasTheDefaultFileSizeSignal)
     ASSERT_EQ(key, "SigIgn:") << "the started program wrote no report";
     const unsigned long long ignored = std::stoull(mask, nullptr, 16);
     EXPECT_EQ(ignored & (1ULL << (SIGXFSZ - 1)), 0u) << "SigIgn " << mask;
+}
+
+// Where nothing opens a market:// address or a pack file, the desktop's
+// opener exits non-zero: that is one line naming what was not opened, from
+// a frame after it ended; an opener that worked adds none. The opener is
+// the one on PATH, a script standing in for xdg-open.
+TEST(Opener, AnOpenerThatFailsIsOneLineNamingWhatNothingOpens)
+{
+    struct Case {
+        const char* body;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"exit 3", "nothing opens market://details?id=org.example.app: xdg-open exited with status 3"},
+        {"kill -9 $$", "nothing opens market://details?id=org.example.app: xdg-open ended by signal 9"},
+        {"exit 0", nullptr},
+    };
+    test::TempDir dir;
+    const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+    ::setenv("PATH", (dir.path().string() + ":" + old_path).c_str(), 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        const auto script = dir.path() / "xdg-open";
+        std::ofstream(script) << "#!/bin/sh\n" << c.body << "\n";
+        std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+
+        runtime_test::CaptureLog log;
+        host::HostEvents events;
+        host::Opener opener(host::OpenerMode::system, events);
+        opener.open_url("market://details?id=org.example.app");
+        ASSERT_EQ(opener.launched().size(), 1u);
+        EXPECT_TRUE(log.lines.empty()) << "nothing is known before it ended";
+        EXPECT_FALSE(opener.next_need().idle()) << "the frame loop comes back to look";
+        for (int i = 0; i < 500 && !opener.next_need().idle(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            opener.deliver(0);
+        }
+        EXPECT_TRUE(opener.next_need().idle()) << "the ended opener is no longer watched";
+        if (c.line) {
+            ASSERT_EQ(log.lines.size(), 1u);
+            EXPECT_EQ(log.lines[0].level, platform::LogLevel::warning);
+            EXPECT_EQ(log.lines[0].text, c.line);
+        } else {
+            EXPECT_TRUE(log.lines.empty()) << log.lines[0].text;
+        }
+        opener.deliver(0);
+        EXPECT_EQ(log.lines.size(), c.line ? 1u : 0u) << "said once";
+    }
+    ::setenv("PATH", old_path.c_str(), 1);
 }
 
 } // namespace

@@ -1,9 +1,12 @@
 // Opener in the browser. `system` opens a web address in a new tab and hands
 // a file over as a download under its own name (the name the catalogue gave
-// it), the page's nearest thing to a phone's "open with"; `record` only
-// records. Both record the host event, as on the desktop.
+// it), the page's nearest thing to a phone's "open with"; a market:// link,
+// which no browser opens, is the store page on the web (--store-page).
+// `record` only records. Both record the host event as asked, as on the
+// desktop.
 #include "host/services/opener.h"
 
+#include "host/services/store_address.h"
 #include "host/services/web/browser_downloads.h"
 #include "platform/log.h"
 
@@ -21,12 +24,19 @@ bool is_web_address(std::string_view text) { return text.rfind("https://", 0) ==
 
 } // namespace
 
+// The browser says nothing of what it opened: nothing is watched.
+Opener::~Opener() = default;
+void Opener::deliver(std::int64_t) {}
+FrameNeed Opener::next_need() const { return FrameNeed::none(); }
+
 void Opener::open_url(std::string_view url)
 {
     m_events.record("open-url", url);
     if (m_mode != OpenerMode::system)
         return;
-    const std::string address(url);
+    std::string address(url);
+    if (auto page = web_store_page(m_store_page, address))
+        address = std::move(*page);
     // Only web addresses: a javascript: or data: address would run or show
     // whatever it holds in the page's own name.
     if (!is_web_address(address)) {
