@@ -45,7 +45,7 @@ async function fileFor(root, requestPath) {
       file = path.join(file, 'index.html');
       stat = await fs.stat(file);
     }
-    return stat.isFile() ? {file, size: stat.size} : null;
+    return stat.isFile() ? {file, size: stat.size, mtimeMs: stat.mtimeMs} : null;
   } catch {
     return null;
   }
@@ -70,7 +70,7 @@ async function compressedCopy(file, acceptEncoding) {
     if (!taken.has(encoding)) continue;
     try {
       const stat = await fs.stat(file + suffix);
-      if (stat.isFile()) return {encoding, file: file + suffix, size: stat.size};
+      if (stat.isFile()) return {encoding, file: file + suffix, size: stat.size, mtimeMs: stat.mtimeMs};
     } catch {
       // none of this kind
     }
@@ -111,6 +111,18 @@ export function serve(siteDir, port = 0, {hidden = [], replaced = {}, host = '12
     if (packed) {
       headers['Content-Encoding'] = packed.encoding;
       headers['Vary'] = 'Accept-Encoding';
+    }
+    // no-cache asks again on every use: a file unchanged since is a 304,
+    // not its bytes once more (the page's icon and the manifest's are one).
+    if (!body) {
+      const tag = `"${Math.floor(sent.mtimeMs).toString(16)}-${sent.size.toString(16)}"`;
+      headers['ETag'] = tag;
+      const asked = String(request.headers['if-none-match'] || '').split(',').map((t) => t.trim().replace(/^W\//, ''));
+      if (asked.includes(tag)) {
+        delete headers['Content-Length'];
+        response.writeHead(304, headers).end();
+        return;
+      }
     }
     response.writeHead(200, headers);
     if (request.method === 'HEAD') {

@@ -3,7 +3,7 @@
 // development: each text and program file in the encoding the request
 // takes (brotli, gzip or none) and the same bytes once decoded, its type by
 // its name whatever the encoding, Vary on what was negotiated, every file
-// asked again on use (no-cache), and a 304 while unchanged (nginx).
+// asked again on use (no-cache), and a 304 while unchanged.
 //
 //   node web/test_nginx.mjs --site build/web/site
 import {readFileSync, rmSync} from 'node:fs';
@@ -105,11 +105,13 @@ try {
   await checkServer('nginx', nginx.address().port);
   await checkServer('serve.mjs', node.address().port);
   // Unchanged since the last answer: nothing to send again.
-  for (const [asked, accept] of [['/addon-app.wasm', 'br'], ['/addon-app.wasm', 'gzip'], ['/index.html', '']]) {
-    const first = await get(nginx.address().port, asked, {'Accept-Encoding': accept});
-    const again = await get(nginx.address().port, asked, {'Accept-Encoding': accept, 'If-None-Match': first.headers.etag || '-'});
-    check(`nginx: ${asked} for "${accept}" asked again while unchanged is a 304`, again.status === 304 && again.body.length === 0,
-      `status ${again.status}, ETag ${first.headers.etag}`);
+  for (const [name, server] of [['nginx', nginx], ['serve.mjs', node]]) {
+    for (const [asked, accept] of [['/addon-app.wasm', 'br'], ['/addon-app.wasm', 'gzip'], ['/icons/app-192.png', '']]) {
+      const first = await get(server.address().port, asked, {'Accept-Encoding': accept});
+      const again = await get(server.address().port, asked, {'Accept-Encoding': accept, 'If-None-Match': first.headers.etag || '-'});
+      check(`${name}: ${asked} for "${accept}" asked again while unchanged is a 304`, again.status === 304 && again.body.length === 0,
+        `status ${again.status}, ETag ${first.headers.etag}`);
+    }
   }
 } finally {
   await stopServer(node);
