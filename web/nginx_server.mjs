@@ -53,6 +53,8 @@ worker_processes 1;
 ${user.uid === 0 ? `user ${user.username} ${group};` : ''}
 events { worker_connections 64; }
 http {
+    # As Debian's nginx.conf has it around the sites.
+${existsSync('/etc/nginx/mime.types') ? '    include /etc/nginx/mime.types;\n' : ''}    default_type application/octet-stream;
     access_log ${work}/access.log;
     client_body_temp_path ${work}/body;
     proxy_temp_path ${work}/proxy;
