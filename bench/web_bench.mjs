@@ -2,9 +2,11 @@
 // 127.0.0.1: the site's size without its assets (gzip), the first frame
 // after a warm navigation, the page's work per frame on the main screen,
 // the canvas draws of an idle main screen, and a 10 MB pack's export to the
-// data folder and its hand-over as a download.
+// data folder and its hand-over as a download. Then first visits on
+// throttled links (firstVisits): each in a new profile, with Chrome's own
+// network and CPU emulation, median of --runs.
 //
-//   node bench/web_bench.mjs [--site build/web/site] [--pack-mb 10]
+//   node bench/web_bench.mjs [--site build/web/site] [--pack-mb 10] [--runs 5] [--only first-visits]
 import {cpSync, existsSync, mkdirSync, readFileSync, rmSync, statSync, writeFileSync} from 'node:fs';
 import {randomBytes} from 'node:crypto';
 import {tmpdir} from 'node:os';
@@ -55,7 +57,8 @@ function watchDownloads() {
 
 async function main() {
   // --- size: what a first visit fetches besides the assets and scenes.
-  const parts = ['index.html', 'addon-app.js', 'addon-app.wasm', 'fonts/DejaVuSans.ttf'];
+  const font = ['fonts/DejaVuSans.woff2', 'fonts/DejaVuSans.ttf'].find((name) => existsSync(path.join(siteDir, name)));
+  const parts = ['index.html', 'addon-app.js', 'addon-app.wasm', font];
   let raw = 0, packed = 0;
   for (const part of parts) {
     const bytes = readFileSync(path.join(siteDir, part));
@@ -134,4 +137,95 @@ async function main() {
   }
 }
 
-await main();
+// The links of a first visit: Chrome's emulation of a slow phone network
+// (throughput in bytes per second, latency in ms) with the CPU 4 times slower.
+const links = [
+  {name: 'unthrottled, CPU x1', cpu: 1},
+  {name: 'slow 4G (1.6 Mbit/s, 150 ms), CPU x4', cpu: 4, latency: 150, down: 1.6e6 / 8, up: 750e3 / 8},
+  {name: '3G (400 kbit/s, 400 ms), CPU x4', cpu: 4, latency: 400, down: 400e3 / 8, up: 400e3 / 8},
+];
+
+// First paint, first paint with content and first app frame of one visit
+// in a new profile, and the bytes it cost: those the page fetched itself
+// (its own responses, not the worker's) and all that the server sent, the
+// worker's filling of its cache included, until the server had been quiet
+// for 2 s once the app drew.
+async function firstVisit(origin, link, sent, work) {
+  const profile = path.join(work, `visit-${Date.now()}-${Math.random().toString(16).slice(2)}`);
+  const browser = await launchBrowser(profile);
+  try {
+    const page = await phonePage(browser, {before: watchFirstFrame});
+    const session = await page.createCDPSession();
+    await session.send('Network.enable');
+    if (link.latency)
+      await session.send('Network.emulateNetworkConditions', {
+        offline: false, latency: link.latency, downloadThroughput: link.down, uploadThroughput: link.up,
+      });
+    await session.send('Emulation.setCPUThrottlingRate', {rate: link.cpu});
+    let pageBytes = 0;
+    const fromWorker = new Set();
+    session.on('Network.responseReceived', (event) => {
+      if (event.response.fromServiceWorker) fromWorker.add(event.requestId);
+    });
+    session.on('Network.loadingFinished', (event) => {
+      if (!fromWorker.has(event.requestId)) pageBytes += event.encodedDataLength;
+    });
+    const before = sent();
+    await page.goto(origin, {waitUntil: 'domcontentloaded', timeout: 120000});
+    await page.waitForFunction(() => window.__firstFrame !== undefined, {timeout: 120000, polling: 50});
+    let last = sent();
+    let quietSince = Date.now();
+    for (const until = Date.now() + 60000; Date.now() < until && Date.now() - quietSince < 2000;) {
+      await sleep(100);
+      if (sent() !== last) {
+        last = sent();
+        quietSince = Date.now();
+      }
+    }
+    const times = await page.evaluate(() => {
+      const paint = (name) => (performance.getEntriesByName(name)[0] || {}).startTime;
+      return {paint: paint('first-paint'), content: paint('first-contentful-paint'), frame: window.__firstFrame};
+    });
+    return {...times, pageBytes, allBytes: last - before};
+  } finally {
+    await browser.close();
+    rmSync(profile, {recursive: true, force: true});
+  }
+}
+
+async function firstVisits() {
+  const runs = Number(option('runs', '5'));
+  const work = path.join(tmpdir(), `addon-web-visits-${process.pid}`);
+  mkdirSync(work, {recursive: true});
+  const server = await serve(siteDir, 0);
+  // Every byte the server wrote, headers included, on every connection.
+  let closed = 0;
+  const open = new Set();
+  server.on('connection', (socket) => {
+    open.add(socket);
+    socket.on('close', () => {
+      closed += socket.bytesWritten;
+      open.delete(socket);
+    });
+  });
+  const sent = () => closed + [...open].reduce((sum, socket) => sum + socket.bytesWritten, 0);
+  const origin = `http://127.0.0.1:${server.address().port}/`;
+  const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+  const ms = (value) => (value === undefined ? 'none' : `${value.toFixed(0)} ms`);
+  try {
+    for (const link of links) {
+      const visits = [];
+      for (let run = 0; run < runs; run += 1) visits.push(await firstVisit(origin, link, sent, work));
+      const pick = (key) => median(visits.map((visit) => (visit[key] === undefined ? Infinity : visit[key])));
+      report(`first visit, ${link.name}, median of ${runs}`,
+        `first paint ${ms(pick('paint'))}, first content ${ms(pick('content'))}, first app frame ${ms(pick('frame'))}, ` +
+        `${(pick('pageBytes') / 1e6).toFixed(2)} MB by the page, ${(pick('allBytes') / 1e6).toFixed(2)} MB sent in all`);
+    }
+  } finally {
+    await stopServer(server);
+    rmSync(work, {recursive: true, force: true});
+  }
+}
+
+if (option('only', '') !== 'first-visits') await main();
+await firstVisits();

@@ -9,7 +9,8 @@ cd "$(dirname "$0")/.."
 
 preset="${1:-default}"
 if [ "$preset" = web ]; then
-  packages=(cmake make emscripten chromium nlohmann-json3-dev fonts-dejavu-core)
+  packages=(cmake make emscripten chromium nlohmann-json3-dev fonts-dejavu-core
+    brotli gzip python3-fonttools python3-brotli nginx)
   # Any Node.js will do (the machine may have one of its own, not Debian's).
   if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
     packages+=(nodejs npm)

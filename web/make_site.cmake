@@ -1,10 +1,13 @@
 # Puts the static site together beside the program that the build wrote into
 # SITE (addon-app.js, addon-app.wasm):
-#   cmake -DSOURCE_DIR=repo -DSITE=dir -DFONT=DejaVuSans.ttf -DVERSION=x.y.z -P make_site.cmake
+#   cmake -DSOURCE_DIR=repo -DSITE=dir -DFONT=font.woff2 -DVERSION=x.y.z
+#         [-DBROTLI=brotli -DGZIP=gzip] -P make_site.cmake
 # The asset and scene folders are laid anew, so nothing removed from the tree
 # stays on the site. site-files.json lists every file the service worker
 # keeps, and the worker's cache is named after a hash of all their bytes: a
-# changed site is a new cache, taken on the next visit.
+# changed site is a new cache, taken on the next visit. With BROTLI and GZIP
+# given, every text and program file gets its .br and .gz beside it, which
+# the list leaves out: a server picks one by the request's Accept-Encoding.
 cmake_minimum_required(VERSION 3.25)
 
 foreach(var SOURCE_DIR SITE FONT VERSION)
@@ -33,6 +36,7 @@ file(COPY_FILE ${WEB}/manifest.webmanifest ${SITE}/manifest.webmanifest)
 # Every file but the worker itself, in a fixed order.
 file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE ${SITE} ${SITE}/*)
 list(REMOVE_ITEM files sw.js site-files.json)
+list(FILTER files EXCLUDE REGEX "\\.(br|gz)$")
 list(SORT files)
 set(hashes "")
 set(json_items "")
@@ -50,3 +54,23 @@ file(WRITE ${SITE}/site-files.json "[\n  ${json_body}\n]\n")
 string(SHA256 site_hash "${VERSION}\n${hashes}")
 string(SUBSTRING ${site_hash} 0 16 CACHE_VERSION)
 configure_file(${WEB}/sw.js ${SITE}/sw.js @ONLY)
+
+if(DEFINED BROTLI AND DEFINED GZIP)
+  list(APPEND files sw.js site-files.json)
+  foreach(file IN LISTS files)
+    # The font is WOFF2, brotli inside already; pictures and packs are zips
+    # and PNGs: nothing to gain.
+    if(NOT file MATCHES "\\.(html|js|mjs|wasm|json|webmanifest|css|svg|txt)$")
+      continue()
+    endif()
+    execute_process(COMMAND ${BROTLI} --best --force --keep --output=${SITE}/${file}.br ${SITE}/${file}
+      RESULT_VARIABLE failed)
+    if(NOT failed)
+      # -n: no name or time inside, so that the same file gives the same bytes.
+      execute_process(COMMAND ${GZIP} -9 --force --keep --no-name ${SITE}/${file} RESULT_VARIABLE failed)
+    endif()
+    if(failed)
+      message(FATAL_ERROR "could not compress ${SITE}/${file}")
+    endif()
+  endforeach()
+endif()

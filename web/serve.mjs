@@ -1,6 +1,7 @@
 // A small static server for the site, on 127.0.0.1 unless asked otherwise:
 // the right MIME types (application/wasm above all, which the browser's
-// streaming compile needs), nothing outside the site folder, GET and HEAD only.
+// streaming compile needs), the build's brotli or gzip copy of a file when
+// the browser takes it, nothing outside the site folder, GET and HEAD only.
 //
 //   node web/serve.mjs [--all-interfaces] SITE_DIR [PORT]   (PORT 0: any free port)
 //
@@ -21,6 +22,7 @@ const types = {
   '.png': 'image/png',
   '.gif': 'image/gif',
   '.ttf': 'font/ttf',
+  '.woff2': 'font/woff2',
   '.mcaddon': 'application/zip',
   '.mcpack': 'application/zip',
 };
@@ -43,10 +45,37 @@ async function fileFor(root, requestPath) {
       file = path.join(file, 'index.html');
       stat = await fs.stat(file);
     }
-    return stat.isFile() ? {file, size: stat.size} : null;
+    return stat.isFile() ? {file, size: stat.size, mtimeMs: stat.mtimeMs} : null;
   } catch {
     return null;
   }
+}
+
+// The encodings the request takes (Accept-Encoding), less those refused with q=0.
+function acceptedEncodings(header) {
+  const taken = new Set();
+  for (const item of String(header || '').split(',')) {
+    const [name, ...params] = item.trim().toLowerCase().split(';');
+    const q = params.map((p) => p.trim()).find((p) => p.startsWith('q='));
+    if (name && !(q && Number(q.slice(2)) === 0)) taken.add(name);
+  }
+  return taken;
+}
+
+// The build's compressed copy beside the file that the request takes, if any:
+// brotli first, then gzip.
+async function compressedCopy(file, acceptEncoding) {
+  const taken = acceptedEncodings(acceptEncoding);
+  for (const [encoding, suffix] of [['br', '.br'], ['gzip', '.gz']]) {
+    if (!taken.has(encoding)) continue;
+    try {
+      const stat = await fs.stat(file + suffix);
+      if (stat.isFile()) return {encoding, file: file + suffix, size: stat.size, mtimeMs: stat.mtimeMs};
+    } catch {
+      // none of this kind
+    }
+  }
+  return null;
 }
 
 // `hidden`: paths below the site (as in "assets/x.png") answered 404 as if
@@ -70,18 +99,38 @@ export function serve(siteDir, port = 0, {hidden = [], replaced = {}, host = '12
       return;
     }
     const body = replacedFiles.get(found.file);
-    response.writeHead(200, {
+    // A replaced file is sent as it was replaced, never as the build's copy of the original.
+    const packed = body ? null : await compressedCopy(found.file, request.headers['accept-encoding']);
+    const sent = packed || found;
+    const headers = {
       'Content-Type': types[path.extname(found.file).toLowerCase()] || 'application/octet-stream',
-      'Content-Length': body ? body.length : found.size,
+      'Content-Length': body ? body.length : sent.size,
       // Always asked again, so that a rebuilt site (and its service worker) is seen at once.
       'Cache-Control': 'no-cache',
-    });
+    };
+    if (packed) {
+      headers['Content-Encoding'] = packed.encoding;
+      headers['Vary'] = 'Accept-Encoding';
+    }
+    // no-cache asks again on every use: a file unchanged since is a 304,
+    // not its bytes once more (the page's icon and the manifest's are one).
+    if (!body) {
+      const tag = `"${Math.floor(sent.mtimeMs).toString(16)}-${sent.size.toString(16)}"`;
+      headers['ETag'] = tag;
+      const asked = String(request.headers['if-none-match'] || '').split(',').map((t) => t.trim().replace(/^W\//, ''));
+      if (asked.includes(tag)) {
+        delete headers['Content-Length'];
+        response.writeHead(304, headers).end();
+        return;
+      }
+    }
+    response.writeHead(200, headers);
     if (request.method === 'HEAD') {
       response.end();
       return;
     }
     if (body) response.end(body);
-    else createReadStream(found.file).pipe(response);
+    else createReadStream(sent.file).pipe(response);
   });
   return new Promise((resolve, reject) => {
     server.once('error', reject);

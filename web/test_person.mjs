@@ -184,6 +184,9 @@ async function main() {
     let waited = await waitForState(page, (x) => x.shown.includes('main/s2') && !x.shown.includes('main/s3'), 5);
     check("on an add-on's page the browser's back is the app's", waited.ok && page.url().startsWith(origin),
       page.url());
+    // Whether the back is taken is learnt from the frame after the switch:
+    // a person's second back comes frames later, so the test's waits for two.
+    if (waited.ok) await waitForState(page, (x) => x.frames >= waited.state.frames + 2, 5);
     await page.goBack({timeout: 5000}).catch(() => null);
     const left = await until(() => page.url() === beforeUrl, 5000);
     check("on the catalogue the browser's back goes on to the page before", left, page.url());

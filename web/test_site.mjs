@@ -10,7 +10,7 @@
 // that the site starts again with the server gone, from the service worker's
 // copy. Screenshots go to /tmp (or --shots DIR).
 //
-//   node web/test_site.mjs --site build/web/site [--shots DIR]
+//   node web/test_site.mjs --site build/web/site [--shots DIR] [--server node|nginx]
 import {mkdirSync, existsSync, readFileSync, rmSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import path from 'node:path';
@@ -18,6 +18,7 @@ import {
   check, dismissRating, launchBrowser, option, phone, phonePage, runChecks, siteDir, state, stopServer as stop,
   tapButton, toExportScreen, waitForState,
 } from './page_helpers.mjs';
+import {startNginx} from './nginx_server.mjs';
 import {serve} from './serve.mjs';
 
 const shotsDir = path.resolve(option('shots', tmpdir()));
@@ -60,7 +61,9 @@ async function openPage(browser, url, problems, downloads) {
 async function main() {
   mkdirSync(shotsDir, {recursive: true});
 
-  let server = await serve(siteDir, 0);
+  // --server nginx: the site as a real web server sends it (web/nginx/addon-app.conf).
+  const nginxWork = path.join(tmpdir(), `addon-web-nginx-${process.pid}`);
+  let server = option('server', 'node') === 'nginx' ? await startNginx(siteDir, nginxWork) : await serve(siteDir, 0);
   const origin = `http://127.0.0.1:${server.address().port}/`;
   const profile = path.join(tmpdir(), `addon-web-profile-${process.pid}-${Date.now()}`);
   const browser = await launchBrowser(profile, ['--disable-quic', '--disable-sync']);
@@ -281,6 +284,7 @@ async function main() {
     if (server) await stop(server);
     rmSync(profile, {recursive: true, force: true});
     rmSync(downloads, {recursive: true, force: true});
+    rmSync(nginxWork, {recursive: true, force: true});
   }
   console.log(`screenshots: ${shotsDir}/addon-web-{splash,main,arabic,interstitial}.png`);
 }
