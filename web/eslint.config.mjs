@@ -9,7 +9,7 @@ const browser = {
   URL: 'readonly', URLSearchParams: 'readonly', IDBDatabase: 'readonly',
   setTimeout: 'readonly', clearTimeout: 'readonly', TextEncoder: 'readonly', TextDecoder: 'readonly',
   IDBObjectStore: 'readonly', indexedDB: 'readonly', DOMException: 'readonly',
-  CanvasRenderingContext2D: 'readonly', getComputedStyle: 'readonly',
+  CanvasRenderingContext2D: 'readonly', getComputedStyle: 'readonly', Event: 'readonly', caches: 'readonly',
 };
 const node = {
   process: 'readonly', console: 'readonly', Buffer: 'readonly', URL: 'readonly',
