@@ -354,7 +354,8 @@ void schedule_frame()
         return;
     }
     // Whole milliseconds, rounded up: an early timer would only wait again.
-    g_timer = emscripten_set_timeout(on_timer, static_cast<double>((*sleep + 999) / 1000), nullptr);
+    const std::int64_t ms = (*sleep + 999) / 1000;
+    g_timer = emscripten_set_timeout(on_timer, static_cast<double>(ms), nullptr);
     g_pending = Pending::timer;
 }
 
