@@ -96,7 +96,10 @@ async function main() {
 
     // --- the main screen, on real time once its start-up is over.
     await page.goto(`${origin}?scene=2&ads=instant`, {waitUntil: 'load'});
-    await waitForState(page, (s) => s.scene === 2 && s.time > 17, 30);
+    // Its start-up is over after some 15 s of app time; app time moves only
+    // with frames, which an idle page no longer runs.
+    await waitForState(page, (s) => s.scene === 2 && s.shown.includes('main/s2'), 30);
+    await sleep(16000);
     await dismissRating(page);
     await sleep(1000);
     const before = await state(page);
