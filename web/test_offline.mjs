@@ -66,11 +66,15 @@ async function main() {
     const loading = await early.evaluate(() => {
       const box = document.getElementById('loading');
       const name = document.getElementById('loading-name');
+      const progress = document.getElementById('loading-text');
       return {shown: !!box && !box.hidden && box.getBoundingClientRect().height > 0, name: name && name.textContent,
-        lang: document.documentElement.lang};
+        lang: document.documentElement.lang, progress: progress && progress.textContent};
     });
     check('the loading screen shows the app\'s name in the browser\'s language before the program runs',
       loading.shown && loading.name === 'Каталог дополнений' && loading.lang === 'ru', JSON.stringify(loading));
+    // The page's script has come (the program has not): its bytes are counted, in the same language.
+    check('... with the bytes received so far', /^\d+\.\d МБ получено$/.test(loading.progress || ''),
+      JSON.stringify(loading.progress));
     await early.close();
     await stopServer(first);
 
