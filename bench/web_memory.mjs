@@ -3,9 +3,12 @@
 // installed --installs times from the catalogue to the export screen's open
 // button, each handed over as a download. The renderer processes' resident
 // memory (VmRSS in /proc, summed over Chromium's renderers) is printed at the
-// start, after the installs, and again after --settle seconds.
+// start, after the installs, and again after --settle seconds. --gc 1: and
+// once more after a full collection of the page's JavaScript; --dump 1: the
+// page's files (size and capacity), open streams and fetches held, and the
+// size of the program's memory, after the installs.
 //
-//   node bench/web_memory.mjs [--site build/web/site] [--pack-mb 10] [--installs 20] [--settle 10]
+//   node bench/web_memory.mjs [--site build/web/site] [--pack-mb 10] [--installs 20] [--settle 10] [--gc 1] [--dump 1]
 import {cpSync, existsSync, mkdirSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync} from 'node:fs';
 import {randomBytes} from 'node:crypto';
 import {tmpdir} from 'node:os';
@@ -58,6 +61,7 @@ async function main() {
   writeFileSync(path.join(site, 'assets', pack), randomBytes(packMb * 1024 * 1024));
   const server = await serve(site, 0);
   const origin = `http://127.0.0.1:${server.address().port}/`;
+  // --expose-gc: window.gc, for --gc.
   const browser = await launchBrowser(path.join(work, 'profile'), ['--js-flags=--expose-gc']);
   const root = browser.process().pid;
   try {
@@ -99,6 +103,8 @@ async function main() {
         };
         walk('/data');
         walk('/tmp');
+        out.push('open: ' + JSON.stringify(FS.streams.filter(Boolean).map((s) => s.path + ' ' + ((s.node && s.node.usedBytes) || 0))));
+        out.push('xhrs: ' + Object.keys(Fetch.xhrs).length);
         return out.join('\n') + '\nheap ' + HEAPU8.length;
       }));
     }
