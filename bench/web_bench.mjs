@@ -99,7 +99,10 @@ async function main() {
 
     // --- the main screen, on real time once its start-up is over.
     await page.goto(`${origin}?scene=2&ads=instant`, {waitUntil: 'load'});
-    await waitForState(page, (s) => s.scene === 2 && s.time > 17, 30);
+    // Its start-up is over after some 15 s of app time; app time moves only
+    // with frames, which an idle page no longer runs.
+    await waitForState(page, (s) => s.scene === 2 && s.shown.includes('main/s2'), 30);
+    await sleep(16000);
     await dismissRating(page);
     await sleep(1000);
     const before = await state(page);
@@ -110,6 +113,19 @@ async function main() {
       `${((after.frameMsTotal - before.frameMsTotal) / Math.max(1, frames)).toFixed(3)} ms mean over ${frames} frames`,
       'under 2 ms');
     report('canvas draws in 5 s of an idle main screen', `${after.drawn - before.drawn}`, '0');
+    // The page's main thread over 10 s of the idle catalogue: its frames and
+    // its busy time (Chromium's TaskDuration metric) as a share of a core.
+    const metrics = await page.createCDPSession();
+    await metrics.send('Performance.enable');
+    const busy = async () => (await metrics.send('Performance.getMetrics')).metrics
+      .find((m) => m.name === 'TaskDuration').value;
+    const idleFrom = await state(page);
+    const busyFrom = await busy();
+    await sleep(10000);
+    const busyShare = ((await busy()) - busyFrom) / 10;
+    report('frames in 10 s of an idle main screen', `${(await state(page)).frames - idleFrom.frames}`, '0');
+    report('main thread busy in 10 s of an idle main screen', `${(busyShare * 100).toFixed(2)} % of a core`,
+      'under 0.5 %');
 
     // --- the 10 MB pack: from the export screen's open button to the whole download.
     await toExportScreen(page);

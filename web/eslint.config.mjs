@@ -10,6 +10,7 @@ const browser = {
   setTimeout: 'readonly', clearTimeout: 'readonly', TextEncoder: 'readonly', TextDecoder: 'readonly',
   IDBObjectStore: 'readonly', indexedDB: 'readonly', DOMException: 'readonly',
   CanvasRenderingContext2D: 'readonly', getComputedStyle: 'readonly', requestAnimationFrame: 'readonly',
+  Event: 'readonly', caches: 'readonly',
 };
 const node = {
   process: 'readonly', console: 'readonly', Buffer: 'readonly', URL: 'readonly',

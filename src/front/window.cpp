@@ -198,26 +198,12 @@ Loop handle_events(WindowLoop& loop)
     return next;
 }
 
-// What the frames ahead are needed for: the runtime's waits and deliveries,
-// and what only the window shows moving on.
-host::FrameNeed frame_need(const WindowLoop& loop)
-{
-    auto& runtime = loop.host.runtime();
-    host::FrameNeed need = runtime.next_need();
-    if (const auto notice_ends = loop.host.notices().ends_after(runtime.now_us()))
-        need |= host::FrameNeed::at(*notice_ends);
-    if (loop.host.ads().showing() != host::ShowingAd::none)
-        if (const auto change = view::countdown_change_in(loop.host.ads().remaining_us()))
-            need |= host::FrameNeed::at(runtime.now_us() + *change);
-    return need;
-}
-
 // How long the loop may sleep before the next frame; none: until input.
 std::optional<std::int64_t> sleep_before_next_frame(const WindowLoop& loop)
 {
     const auto& runtime = loop.host.runtime();
     return view::sleep_before_frame(
-        {runtime.clock().current_us(), runtime.now_us(), frame_need(loop), loop.input_seen});
+        {runtime.clock().current_us(), runtime.now_us(), view::frame_need(loop.host), loop.input_seen});
 }
 
 // Sleeps that long, or until an event comes.

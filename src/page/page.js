@@ -4,7 +4,7 @@
 // canvas the size of the screen, draws what the program hands it, and passes
 // pointer, key, back and visibility changes on. The build's JavaScript
 // optimiser refuses destructuring, so none is used here.
-/* global Module, FS, IDBFS, addRunDependency, removeRunDependency, UTF8ToString, stringToUTF8, lengthBytesUTF8 */
+/* global Module, FS, IDBFS, runtimeInitialized, addRunDependency, removeRunDependency, UTF8ToString, stringToUTF8, lengthBytesUTF8 */
 // pageCodes: the numbers both sides pass each other (src/host/services/web/page_codes.json).
 /* global pageCodes */
 
@@ -32,6 +32,13 @@ Module.addonPage = (function () {
   const tinted = new Map();
   let ascentRatio = 0.928;
   let lineSkipRatio = 1.164;
+
+  // The program runs a frame only when it awaits one; what it cannot see
+  // coming (a picture loaded, a new canvas size, a script played out) wakes
+  // it. Before main there is nothing to wake.
+  function wake() {
+    if (typeof Module._addon_wake === 'function' && runtimeInitialized) Module._addon_wake();
+  }
 
   // As encodeURIComponent, segment by segment: the program and the service
   // worker name the files of the site the same way.
@@ -161,6 +168,7 @@ Module.addonPage = (function () {
     canvas.width = Math.max(1, Math.round(cssWidth * ratio));
     canvas.height = Math.max(1, Math.round(cssHeight * ratio));
     picturesChanged = true;
+    wake();
   }
 
   page.width = () => canvas.width;
@@ -204,7 +212,18 @@ Module.addonPage = (function () {
     ctx.clip();
     clipped = true;
   };
+  // The first frame on the canvas: the loading screen goes, and the page
+  // may keep its offline copy now.
+  let firstFrameShown = false;
+  function showFirstFrame() {
+    if (firstFrameShown) return;
+    firstFrameShown = true;
+    if (window.addonLoading) window.addonLoading.done();
+    window.dispatchEvent(new Event('addon-app-first-frame'));
+  }
+
   page.endFrame = function () {
+    showFirstFrame();
     page.setClip(false);
     if (frameBars && frameBars !== barColour) {
       barColour = frameBars;
@@ -230,10 +249,12 @@ Module.addonPage = (function () {
     entry.image.onload = () => {
       entry.state = 'ready';
       picturesChanged = true;
+      wake();
     };
     entry.image.onerror = () => {
       entry.state = 'failed';
       picturesChanged = true;
+      wake();
     };
     entry.image.src = 'assets/' + page.sitePath(name);
     pictures.set(name, entry);
@@ -448,6 +469,8 @@ Module.addonPage = (function () {
   page.play = function (text) {
     const run = playing.then(() => playNow(String(text)));
     playing = run.catch(() => undefined);
+    // The page's own app was held while the script played.
+    playing.then(wake);
     return run;
   };
 
@@ -498,6 +521,7 @@ Module.addonPage = (function () {
     }
     if (canvas) canvas.hidden = true;
     document.body.classList.add('failed');
+    if (window.addonLoading) window.addonLoading.done();
     // The failure's light text on the page's own dark background, whatever
     // colour the app's bars last had.
     document.body.style.backgroundColor = '';

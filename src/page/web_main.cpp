@@ -1,8 +1,9 @@
 // The app in a phone's browser: the composition root of the page. It takes
 // the settings from the page (the browser's language, the rest from the
 // address's query, mirroring the command's flags), builds the host with the
-// browser's services, runs a frame on every animation frame of the page, on
-// real time, and draws the display list on the canvas. Quitting goes back to
+// browser's services, runs a frame on an animation frame of the page when the
+// app needs one (as the window paces its frames; on virtual time, every
+// animation frame), and draws the display list on the canvas. Quitting goes back to
 // the first scene, as reopening the app would.
 #include "app_types/app_types.h"
 #include "command_line/command_line.h"
@@ -16,10 +17,12 @@
 #include "page/web_play.h"
 #include "platform/log.h"
 #include "view/display_list.h"
+#include "view/frame_pacing.h"
 #include "view/layout.h"
 #include "view/pointer_input.h"
 
 #include <emscripten/emscripten.h>
+#include <emscripten/eventloop.h>
 #include <emscripten/html5.h>
 
 #include <nlohmann/json.hpp>
@@ -30,6 +33,7 @@
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -188,6 +192,7 @@ public:
         if (const auto* notice = m_session.host->notices().shown_at(m_session.host->runtime().now_us()))
             extras.notice = *notice;
         m_painter.paint(*m_session.host, extras);
+        m_input = false;
         // Logic, layout and the canvas calls of this frame, for the browser benchmark.
         m_frame_ms = emscripten_get_now() - frame_start;
         m_frame_ms_total += m_frame_ms;
@@ -207,15 +212,36 @@ public:
         case page_codes::Pointer::up: input.pointer_up(cx, cy); break;
         default: input.cancel(); break;
         }
+        m_input = true;
     }
 
     void back()
     {
         if (m_session.host)
             m_session.host->press_back();
+        m_input = true;
     }
 
     bool back_taken() const { return m_session.host && m_session.host->back_key_taken(); }
+
+    // How long the page may wait before the next frame; none: until input,
+    // a picture, a new size or the page shown again. As the window's rule;
+    // virtual time moves only by frames, so there a frame runs on each of
+    // the page's animation frames.
+    std::optional<std::int64_t> sleep_before_frame()
+    {
+        if (!m_session.host || m_hidden)
+            return std::nullopt;
+        auto& runtime = m_session.host->runtime();
+        if (m_page.time == host::TimeMode::virtual_time)
+            return 0;
+        return view::sleep_before_frame(
+            {runtime.clock().current_us(), runtime.now_us(), view::frame_need(*m_session.host), m_input});
+    }
+
+    // Something the program does not see came in (a picture loaded, the
+    // canvas resized): the next frame may draw it.
+    void touched() { m_input = true; }
 
     void set_visible(bool visible)
     {
@@ -225,6 +251,7 @@ public:
         if (m_hidden)
             m_session.input->cancel();
         m_session.host->runtime().set_paused(m_hidden);
+        m_input = true;
     }
 
     std::string state()
@@ -326,17 +353,59 @@ private:
     double m_frame_ms_total = 0;
     int m_runs = 0;
     bool m_hidden = false;
+    // Input, or something else to be drawn, came since the last frame.
+    bool m_input = true;
 };
 
 // The page has one app, from main on for as long as the page lives.
 std::unique_ptr<WebApp> g_app;
 
+// The page's next frame: asked of the browser as an animation frame when
+// one is due within a display frame, after a timer when later, not at all
+// when nothing is awaited (an idle page runs no frames until it is woken).
+enum class Pending { nothing, timer, animation_frame };
+Pending g_pending = Pending::nothing;
+long g_timer = 0;
+
+void schedule_frame();
+
 EM_BOOL on_animation_frame(double, void*)
 {
+    g_pending = Pending::nothing;
     // A script's host has the log while it plays: the page's app waits.
     if (g_app && !script_running())
         g_app->frame();
-    return EM_TRUE;
+    schedule_frame();
+    return EM_FALSE;
+}
+
+void on_timer(void*)
+{
+    g_pending = Pending::nothing;
+    schedule_frame();
+}
+
+void schedule_frame()
+{
+    if (g_pending == Pending::animation_frame || !g_app)
+        return;
+    if (g_pending == Pending::timer) {
+        emscripten_clear_timeout(g_timer);
+        g_pending = Pending::nothing;
+    }
+    // While a script plays, the page's app is looked at again each frame.
+    const auto sleep = script_running() ? std::optional<std::int64_t>(0) : g_app->sleep_before_frame();
+    if (!sleep)
+        return;
+    if (*sleep <= view::display_frame_us) {
+        emscripten_request_animation_frame(on_animation_frame, nullptr);
+        g_pending = Pending::animation_frame;
+        return;
+    }
+    // Whole milliseconds, rounded up: an early timer would only wait again.
+    const std::int64_t ms = (*sleep + 999) / 1000;
+    g_timer = emscripten_set_timeout(on_timer, static_cast<double>(ms), nullptr);
+    g_pending = Pending::timer;
 }
 
 } // namespace
@@ -348,12 +417,14 @@ EMSCRIPTEN_KEEPALIVE void addon_pointer(int kind, float x, float y)
 {
     if (page::g_app)
         page::g_app->pointer(kind, x, y);
+    page::schedule_frame();
 }
 
 EMSCRIPTEN_KEEPALIVE void addon_back()
 {
     if (page::g_app)
         page::g_app->back();
+    page::schedule_frame();
 }
 
 // Whether the app takes a back press on what it shows; where it does not,
@@ -364,6 +435,16 @@ EMSCRIPTEN_KEEPALIVE void addon_visible(int visible)
 {
     if (page::g_app)
         page::g_app->set_visible(visible != 0);
+    page::schedule_frame();
+}
+
+// A picture loaded, the canvas took a new size, a script ended: a frame
+// may have something to draw.
+EMSCRIPTEN_KEEPALIVE void addon_wake()
+{
+    if (page::g_app)
+        page::g_app->touched();
+    page::schedule_frame();
 }
 
 EMSCRIPTEN_KEEPALIVE const char* addon_state()
@@ -397,7 +478,7 @@ int main()
             return fail(started.error());
         }
         addon_listen();
-        emscripten_request_animation_frame_loop(on_animation_frame, nullptr);
+        schedule_frame();
         return 0;
     } catch (const std::exception& e) {
         g_app.reset();

@@ -4,6 +4,18 @@
 
 namespace view {
 
+host::FrameNeed frame_need(host::Host& host)
+{
+    auto& runtime = host.runtime();
+    host::FrameNeed need = runtime.next_need();
+    if (const auto notice_ends = host.notices().ends_after(runtime.now_us()))
+        need |= host::FrameNeed::at(*notice_ends);
+    if (host.ads().showing() != host::ShowingAd::none)
+        if (const auto change = countdown_change_in(host.ads().remaining_us()))
+            need |= host::FrameNeed::at(runtime.now_us() + *change);
+    return need;
+}
+
 std::optional<std::int64_t> sleep_before_frame(const PacingState& state)
 {
     host::FrameNeed need = state.need;

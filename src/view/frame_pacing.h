@@ -6,7 +6,7 @@
 // frame. Otherwise the window sleeps until input comes.
 #pragma once
 
-#include "host/host.h" // host::FrameNeed
+#include "host/host.h" // host::FrameNeed, host::Host
 
 #include <cstdint>
 #include <optional>
@@ -28,6 +28,11 @@ struct PacingState {
     // Input came since the last frame.
     bool input = false;
 };
+
+// What the frames ahead are needed for: the runtime's waits and deliveries,
+// and what only the screen shows moving on (a notice going, an ad's
+// countdown). The window and the page ask the same.
+host::FrameNeed frame_need(host::Host& host);
 
 // How long to sleep before the next frame; none: until input comes.
 std::optional<std::int64_t> sleep_before_frame(const PacingState& state);

@@ -1,0 +1,129 @@
+// The page's memory over many installs, in headless Chromium at a phone's
+// size on 127.0.0.1: a copy of the site whose first pack is --pack-mb MB,
+// installed --installs times from the catalogue to the export screen's open
+// button, each handed over as a download. The renderer processes' resident
+// memory (VmRSS in /proc, summed over Chromium's renderers) is printed at the
+// start, after the installs, and again after --settle seconds. --gc 1: and
+// once more after a full collection of the page's JavaScript; --dump 1: the
+// page's files (size and capacity), open streams and fetches held, and the
+// size of the program's memory, after the installs.
+//
+//   node bench/web_memory.mjs [--site build/web/site] [--pack-mb 10] [--installs 20] [--settle 10] [--gc 1] [--dump 1]
+import {cpSync, existsSync, mkdirSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync} from 'node:fs';
+import {randomBytes} from 'node:crypto';
+import {tmpdir} from 'node:os';
+import path from 'node:path';
+import {
+  launchBrowser, option, phonePage, siteDir, state, stopServer, tapButton, toExportScreen, waitForState,
+} from '../web/page_helpers.mjs';
+import {serve} from '../web/serve.mjs';
+
+const pack = '1_Realistic_Torch.mcaddon';
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Resident memory of this browser's renderer processes (those below `root`), in MB.
+function rendererMb(root) {
+  const parent = new Map();
+  const renderer = new Set();
+  for (const pid of readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
+    try {
+      const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+      parent.set(Number(pid), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
+      if (readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes('--type=renderer')) renderer.add(Number(pid));
+    } catch {
+      continue;
+    }
+  }
+  let kb = 0;
+  for (const pid of renderer) {
+    let up = pid;
+    while (up > 1 && up !== root) up = parent.get(up) || 0;
+    if (up !== root) continue;
+    try {
+      const rss = /VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'));
+      if (rss) kb += Number(rss[1]);
+    } catch {
+      continue;
+    }
+  }
+  return kb / 1024;
+}
+
+async function main() {
+  const packMb = Number(option('pack-mb', '10'));
+  const installs = Number(option('installs', '20'));
+  const settle = Number(option('settle', '10'));
+  const work = path.join(tmpdir(), `addon-web-memory-${process.pid}`);
+  const site = path.join(work, 'site');
+  const downloads = path.join(work, 'downloads');
+  cpSync(siteDir, site, {recursive: true});
+  mkdirSync(downloads, {recursive: true});
+  writeFileSync(path.join(site, 'assets', pack), randomBytes(packMb * 1024 * 1024));
+  const server = await serve(site, 0);
+  const origin = `http://127.0.0.1:${server.address().port}/`;
+  // --expose-gc: window.gc, for --gc.
+  const browser = await launchBrowser(path.join(work, 'profile'), ['--js-flags=--expose-gc']);
+  const root = browser.process().pid;
+  try {
+    const page = await phonePage(browser, {downloads});
+    await page.goto(`${origin}?scene=2&ads=instant&dt=0.05`, {waitUntil: 'load'});
+    await waitForState(page, (s) => s.scene === 2 && s.shown.includes('main/s2'), 30);
+    await sleep(2000);
+    const start = rendererMb(root);
+    console.log(`renderers at the start: ${start.toFixed(0)} MB`);
+    let handed = 0;
+    for (let round = 1; round <= installs; round += 1) {
+      for (const name of readdirSync(downloads)) rmSync(path.join(downloads, name), {force: true});
+      await toExportScreen(page);
+      await tapButton(page, 'main/s8/open');
+      const file = path.join(downloads, pack);
+      const until = Date.now() + 10000;
+      while (!(existsSync(file) && statSync(file).size === packMb * 1048576) && Date.now() < until) await sleep(50);
+      const got = existsSync(file) && statSync(file).size === packMb * 1048576;
+      if (got) handed += 1;
+      console.log(`install ${round}: ${got ? 'downloaded' : 'NO DOWNLOAD'}, renderers ${rendererMb(root).toFixed(0)} MB`);
+      for (let back = 0; back < 6; back += 1) {
+        const s = await state(page);
+        if (s.shown.includes('main/s2') && !s.shown.includes('main/s3') && !s.shown.includes('main/s8')) break;
+        await page.keyboard.press('Escape');
+        await sleep(300);
+      }
+    }
+    if (option('dump', '')) {
+      console.log(await page.evaluate(() => {
+        const out = [];
+        const walk = (dir) => {
+          for (const name of FS.readdir(dir)) {
+            if (name === '.' || name === '..') continue;
+            const full = dir + '/' + name;
+            const node = FS.lookupPath(full).node;
+            if (FS.isDir(node.mode)) walk(full);
+            else out.push(full + ' ' + (node.usedBytes || 0) + ' cap ' + (node.contents ? node.contents.length : 0));
+          }
+        };
+        walk('/data');
+        walk('/tmp');
+        out.push('open: ' + JSON.stringify(FS.streams.filter(Boolean).map((s) => s.path + ' ' + ((s.node && s.node.usedBytes) || 0))));
+        out.push('xhrs: ' + Object.keys(Fetch.xhrs).length);
+        return out.join('\n') + '\nheap ' + HEAPU8.length;
+      }));
+    }
+    const end = rendererMb(root);
+    await sleep(settle * 1000);
+    const settled = rendererMb(root);
+    if (option('gc', '')) {
+      await page.evaluate(() => window.gc && window.gc());
+      await sleep(1000);
+      console.log(`after a full collection: +${(rendererMb(root) - start).toFixed(0)} MB`);
+    }
+    console.log(`${handed} of ${installs} installs downloaded`);
+    console.log(`renderers after ${installs} installs of a ${packMb} MB pack: +${(end - start).toFixed(0)} MB, ` +
+      `${settle} s later +${(settled - start).toFixed(0)} MB (target under +20 MB)`);
+  } finally {
+    await browser.close();
+    await stopServer(server);
+    rmSync(work, {recursive: true, force: true});
+  }
+}
+
+await main();
