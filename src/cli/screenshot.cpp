@@ -15,9 +15,17 @@ platform::Status save_screenshot(host::Host& host, const std::string& file)
     if (!front)
         return platform::error(cli::FrontModule::built() ? "screenshot " + file + ": " + front.error()
                                                          : "screenshots need the desktop front");
-    if (auto saved = (*front)->save_screenshot(host, file); !saved)
-        return platform::error("screenshot " + file + ": " + saved.error());
+    if (auto taken = (*front)->take_screenshot(host, file); !taken)
+        return platform::error("screenshot " + file + ": " + taken.error());
     return {};
+}
+
+std::vector<platform::Status> screenshots_written(bool wait)
+{
+    const auto& front = cli::FrontModule::get();
+    if (!front)
+        return {};
+    return (*front)->screenshots_written(wait);
 }
 
 } // namespace scripting

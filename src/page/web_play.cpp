@@ -33,6 +33,8 @@ platform::Status save_screenshot(host::Host&, const std::string&)
     return platform::error("screenshots need the desktop front");
 }
 
+std::vector<platform::Status> screenshots_written(bool) { return {}; }
+
 } // namespace scripting
 
 namespace page {

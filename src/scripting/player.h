@@ -10,17 +10,23 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace scripting {
 
 // Whether this program can draw screenshots (its desktop front loads).
 bool screenshots_available();
-// Saves a screenshot of the host's frame to `file`, or says why it cannot.
-// Each program that plays scripts links the one its fronts allow.
+// Takes a screenshot of the host's frame for `file`, or says why it cannot;
+// the file may be written behind, while the run goes on. Each program that
+// plays scripts links the one its fronts allow.
 platform::Status save_screenshot(host::Host& host, const std::string& file);
+// The outcome of each screenshot's write since the last call, in the order
+// taken: every one when `wait`, else those written so far.
+std::vector<platform::Status> screenshots_written(bool wait);
 
 enum class PlayStatus { passed = 0, expectation_failed = 1, script_error = 2 };
 
@@ -48,6 +54,11 @@ public:
         : m_host(host), m_out(out), m_pointer(host), m_fetch_wait(fetch_wait)
     {
     }
+
+    // Waits for a screenshot still being written.
+    ~ScriptPlayer();
+    ScriptPlayer(const ScriptPlayer&) = delete;
+    ScriptPlayer& operator=(const ScriptPlayer&) = delete;
 
     PlayResult play(const Script& script);
     // One command: passed, or how the run ends (its `line` left to play()).
@@ -86,6 +97,11 @@ private:
     std::optional<PlayResult> over_the_limit(const Script& script, const ScriptCommand& command) const;
     void finish_command(const Script& script, const ScriptCommand& command);
     void dump();
+    // The screenshots written so far (all of them when `wait`); when one
+    // could not be, how the run ends, at that screenshot's own line.
+    std::optional<PlayResult> screenshots_checked(bool wait);
+    // The run's end, unless a screenshot taken before it failed first.
+    void end_with(PlayResult result);
 
     host::Host& m_host;
     std::ostream& m_out;
@@ -100,6 +116,14 @@ private:
     std::size_t m_next = 0;
     bool m_finished = true;
     PlayResult m_result;
+    // Screenshots taken whose files may still be being written, in order.
+    struct PendingScreenshot {
+        std::string file;
+        // "FILE:LINE: " of its command, and the line.
+        std::string where;
+        int line = 0;
+    };
+    std::deque<PendingScreenshot> m_screenshots;
 };
 
 // How a run of play_script ended: its exit status (success when the script
