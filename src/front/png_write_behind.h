@@ -30,6 +30,11 @@ public:
 
     // Starts writing `picture` (the writer's from now on) to `path`.
     void start(SurfaceHandle picture, std::string path);
+    // A copy of `frame` to hand to start(), in the memory of a picture
+    // written before when one is free: a fresh picture of a screen's size
+    // costs more in page faults than the copy itself. Null when there is no
+    // memory for it.
+    SurfaceHandle copy(const SDL_Surface& frame);
     // The outcome of each write since the last call, in the order started
     // ("cannot write PATH: why", as write_png says it): every one when
     // `wait`, else those up to the first still under way.
@@ -39,6 +44,8 @@ private:
     struct Outcome {
         // Set by the thread, read once it is joined.
         platform::Status status;
+        // Handed back once written, for the next copy.
+        SurfaceHandle picture;
         // The thread is about to end: joining it does not wait.
         std::atomic<bool> done{false};
     };
@@ -50,6 +57,7 @@ private:
     void join(Write& write);
 
     std::deque<Write> m_writes;
+    std::vector<SurfaceHandle> m_spare;
 };
 
 } // namespace front

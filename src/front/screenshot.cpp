@@ -69,7 +69,7 @@ platform::Status take_screenshot(host::Host& host, const std::string& png_path)
 {
     Renderer* renderer = ADDON_TRY(drawn(host, ScreenshotSize{}));
     // The picture as this frame drew it: the renderer draws the next one.
-    SurfaceHandle picture{SDL_DuplicateSurface(renderer->surface())};
+    SurfaceHandle picture = write_behind().copy(*renderer->surface());
     if (!picture)
         return platform::error("cannot write " + png_path + ": " + SDL_GetError());
     write_behind().start(std::move(picture), png_path);
