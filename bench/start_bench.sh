@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Start-up cost of the command: `addon-app play` of a one-frame script and
-# `addon-app --version`, whole process, beside `/bin/true` started the same
+# Start-up cost of the command: `addon-app play` of a one-frame script (on
+# the first scene, and on the main scene, the catalogue, whose file is the
+# largest) and `addon-app --version`, whole process, beside `/bin/true` started the same
 # way. Each is run ROUNDS times, interleaved round by round so that a busy
 # moment of the machine hits them all alike; prints the median of each in
 # milliseconds and as a ratio to /bin/true's median. Several programs may be
@@ -48,6 +49,7 @@ for ((round = 1; round <= rounds; round++)); do
   for i in "${!apps[@]}"; do
     app="${apps[$i]}"
     samples[play$i]+=" $(elapsed_us "$app" --data "$scratch/data" --gallery "$scratch/gallery" play "$scratch/one-frame.play")"
+    samples[main$i]+=" $(elapsed_us "$app" --data "$scratch/data" --gallery "$scratch/gallery" --scene 2 play "$scratch/one-frame.play")"
     samples[version$i]+=" $(elapsed_us "$app" --version)"
   done
 done
@@ -59,11 +61,12 @@ report() {
   local m
   m=$(median $2)
   awk -v what="$1" -v m="$m" -v base="$base" \
-    'BEGIN { printf "  %-52s median %7.2f ms  %5.1f x /bin/true\n", what, m / 1000, m / base }'
+    'BEGIN { printf "  %-62s median %7.2f ms  %5.1f x /bin/true\n", what, m / 1000, m / base }'
 }
 echo "start-up, median of $rounds runs each:"
 report "/bin/true" "${samples[true]}"
 for i in "${!apps[@]}"; do
   report "${apps[$i]} play (one frame)" "${samples[play$i]}"
+  report "${apps[$i]} play --scene 2 (one frame)" "${samples[main$i]}"
   report "${apps[$i]} --version" "${samples[version$i]}"
 done

@@ -1,12 +1,12 @@
 #include "cli/check.h"
 
 #include "catalog/quorbelinth.h"
+#include "cli/zip_library.h"
 #include "host/host.h"
 #include "platform/console_text.h"
 #include "scripting/folder_check.h"
 
 #include <nlohmann/json.hpp>
-#include <zip.h>
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
@@ -86,27 +86,29 @@ using ZipHandle = std::unique_ptr<zip_t, void (*)(zip_t*)>;
 
 ZipHandle zip_handle(zip_t* archive)
 {
-    return {archive, [](zip_t* z) { zip_discard(z); }};
+    return {archive, [](zip_t* z) { zip::discard(z); }};
 }
 
 platform::Result<ZipHandle> open_zip_bytes(const std::string& bytes)
 {
+    if (auto loaded = zip::available(); !loaded)
+        return platform::error(loaded.error());
     zip_error_t zerror;
-    zip_error_init(&zerror);
-    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &zerror);
+    zip::error_init(&zerror);
+    zip_source_t* source = zip::source_buffer_create(bytes.data(), bytes.size(), 0, &zerror);
     if (!source) {
-        auto error = platform::error(zip_error_strerror(&zerror));
-        zip_error_fini(&zerror);
+        auto error = platform::error(zip::error_strerror(&zerror));
+        zip::error_fini(&zerror);
         return error;
     }
-    zip_t* archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &zerror);
+    zip_t* archive = zip::open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &zerror);
     if (!archive) {
-        auto error = platform::error(std::string("not a readable zip archive: ") + zip_error_strerror(&zerror));
-        zip_source_free(source);
-        zip_error_fini(&zerror);
+        auto error = platform::error(std::string("not a readable zip archive: ") + zip::error_strerror(&zerror));
+        zip::source_free(source);
+        zip::error_fini(&zerror);
         return error;
     }
-    zip_error_fini(&zerror);
+    zip::error_fini(&zerror);
     return zip_handle(archive);
 }
 
@@ -114,13 +116,15 @@ platform::Result<ZipHandle> open_zip_bytes(const std::string& bytes)
 // the entries asked for.
 platform::Result<ZipHandle> open_zip_file(const fs::path& path)
 {
+    if (auto loaded = zip::available(); !loaded)
+        return platform::error(loaded.error());
     int code = 0;
-    zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    zip_t* archive = zip::open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
     if (!archive) {
         zip_error_t zerror;
-        zip_error_init_with_code(&zerror, code);
-        auto error = platform::error(std::string("not a readable zip archive: ") + zip_error_strerror(&zerror));
-        zip_error_fini(&zerror);
+        zip::error_init_with_code(&zerror, code);
+        auto error = platform::error(std::string("not a readable zip archive: ") + zip::error_strerror(&zerror));
+        zip::error_fini(&zerror);
         return error;
     }
     return zip_handle(archive);
@@ -142,7 +146,7 @@ std::string unsafe_entry(zip_t* archive, zip_uint64_t index, const std::string& 
     }
     zip_uint8_t opsys = 0;
     zip_uint32_t attributes = 0;
-    if (zip_file_get_external_attributes(archive, index, 0, &opsys, &attributes) == 0 && opsys == ZIP_OPSYS_UNIX &&
+    if (zip::file_get_external_attributes(archive, index, 0, &opsys, &attributes) == 0 && opsys == ZIP_OPSYS_UNIX &&
         ((attributes >> 16) & S_IFMT) == S_IFLNK)
         return "a symbolic link";
     return {};
@@ -162,24 +166,24 @@ struct ArchiveContents {
 platform::Result<std::string> read_entry(zip_t* archive, zip_uint64_t index, const std::string& name,
                                          std::uint64_t declared)
 {
-    zip_file_t* file = zip_fopen_index(archive, index, 0);
+    zip_file_t* file = zip::fopen_index(archive, index, 0);
     if (!file)
-        return platform::error(name + ": " + zip_strerror(archive));
+        return platform::error(name + ": " + zip::strerror(archive));
     std::string data;
     data.reserve(static_cast<std::size_t>(declared));
     char chunk[16384];
     zip_int64_t n = 0;
-    while ((n = zip_fread(file, chunk, sizeof chunk)) > 0) {
+    while ((n = zip::fread(file, chunk, sizeof chunk)) > 0) {
         if (data.size() + static_cast<std::uint64_t>(n) > declared) {
-            zip_fclose(file);
+            zip::fclose(file);
             return platform::error(name + ": holds more than the " + std::to_string(declared) + " bytes it declares");
         }
         data.append(chunk, static_cast<std::size_t>(n));
     }
     // A read error includes a failed CRC check of the entry.
     const bool ok = n == 0;
-    std::string why = ok ? "" : zip_file_strerror(file);
-    zip_fclose(file);
+    std::string why = ok ? "" : zip::file_strerror(file);
+    zip::fclose(file);
     if (!ok)
         return platform::error(name + ": " + why);
     return data;
@@ -194,11 +198,11 @@ platform::Result<ArchiveContents> read_archive(zip_t* archive)
     std::map<std::string, Entry> files;
     ArchiveContents out;
     std::uint64_t total = 0;
-    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    const zip_int64_t count = zip::get_num_entries(archive, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         const auto index = static_cast<zip_uint64_t>(i);
         zip_stat_t st;
-        if (zip_stat_index(archive, index, 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME) || !(st.valid & ZIP_STAT_SIZE))
+        if (zip::stat_index(archive, index, 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME) || !(st.valid & ZIP_STAT_SIZE))
             return platform::error("entry " + std::to_string(i) + " cannot be read");
         const std::string name = st.name;
         if (auto unsafe = unsafe_entry(archive, index, name); !unsafe.empty())

@@ -17,9 +17,17 @@ public:
         if (!front)
             return platform::error(FrontModule::built() ? "screenshot " + file + ": " + front.error()
                                                         : scripting::no_screenshots_here);
-        if (auto saved = (*front)->save_screenshot(host, file); !saved)
-            return platform::error("screenshot " + file + ": " + saved.error());
+        if (auto taken = (*front)->take_screenshot(host, file); !taken)
+            return platform::error("screenshot " + file + ": " + taken.error());
         return {};
+    }
+
+    std::vector<platform::Status> written(bool wait) override
+    {
+        const auto& front = FrontModule::get();
+        if (!front)
+            return {};
+        return (*front)->screenshots_written(wait);
     }
 };
 

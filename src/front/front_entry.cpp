@@ -3,10 +3,7 @@
 namespace {
 
 constexpr front::FrontEntry entry{
-    ADDON_FRONT_STAMP,
-    front::display_available,
-    front::run_window,
-    front::save_screenshot,
+    ADDON_FRONT_STAMP, front::display_available, front::run_window, front::take_screenshot, front::screenshots_written,
 };
 
 } // namespace

@@ -17,7 +17,9 @@ struct FrontEntry {
     const char* build_stamp;
     DisplayAvailability (*display_available)();
     int (*run_window)(host::Host& host);
-    platform::Status (*save_screenshot)(host::Host& host, const std::string& png_path);
+    // Draws now, writes behind; the writes' outcome from screenshots_written.
+    platform::Status (*take_screenshot)(host::Host& host, const std::string& png_path);
+    std::vector<platform::Status> (*screenshots_written)(bool wait);
 };
 
 // The name the program looks the entry up by.

@@ -78,7 +78,7 @@ std::vector<std::string> drivers_to_try()
 class VideoSession {
 public:
     // SDL's error text is taken at once: tearing down overwrites it.
-    VideoSession() : m_ok(SDL_InitSubSystem(SDL_INIT_VIDEO) == 0), m_error(m_ok ? "" : SDL_GetError()) {}
+    VideoSession() : m_ok(start()), m_error(m_ok ? "" : SDL_GetError()) {}
     ~VideoSession()
     {
         if (m_ok)
@@ -90,9 +90,29 @@ public:
     const std::string& error() const { return m_error; }
 
 private:
+    static bool start()
+    {
+        // The picture is drawn in software already: straight into the
+        // window's own pixels. Left to itself, SDL first tries an OpenGL
+        // context for that (with a software driver here, threads and memory
+        // of its own) and then pushes each frame through it as a texture. It
+        // reads this when the video starts.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    }
+
     bool m_ok;
     std::string m_error;
 };
+
+// The session display_available() opened on the display it found, kept for
+// the window: starting SDL's video again costs most of the time to the
+// window's first picture.
+std::unique_ptr<VideoSession>& kept_video()
+{
+    static std::unique_ptr<VideoSession> session;
+    return session;
+}
 
 // Portrait, as tall as the screen comfortably allows.
 void initial_size(int& width, int& height)
@@ -253,12 +273,15 @@ DisplayAvailability display_available()
         // Named outright, so that SDL cannot settle on a driver that shows nothing;
         // the hint stays for the window to open on the same driver.
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver.c_str(), SDL_HINT_OVERRIDE);
-        VideoSession video;
+        kept_video().reset();
+        auto video = std::make_unique<VideoSession>();
         const char* current = SDL_GetCurrentVideoDriver();
-        if (video.ok() && current && driver == current)
+        if (video->ok() && current && driver == current) {
+            kept_video() = std::move(video);
             return {true, {}};
-        const std::string why = !video.ok() ? video.error()
-                                            : "SDL chose the driver " + std::string(current ? current : "(none)");
+        }
+        const std::string why = !video->ok() ? video->error()
+                                             : "SDL chose the driver " + std::string(current ? current : "(none)");
         reasons += (reasons.empty() ? "" : "; ") + display_name(driver) + " cannot be opened: " + why;
     }
     return {false, reasons};
@@ -266,14 +289,12 @@ DisplayAvailability display_available()
 
 int run_window(host::Host& host)
 {
-    // The picture is drawn in software already: straight into the window's
-    // own pixels. Left to itself, SDL first tries an OpenGL context for that
-    // (with a software driver here, threads and memory of its own) and then
-    // pushes each frame through it as a texture.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    VideoSession video;
-    if (!video.ok()) {
-        std::cerr << "addon-app: cannot open a window: " << video.error() << "\n";
+    // The window ends the session it runs on, whoever opened it.
+    std::unique_ptr<VideoSession> video = std::move(kept_video());
+    if (!video)
+        video = std::make_unique<VideoSession>();
+    if (!video->ok()) {
+        std::cerr << "addon-app: cannot open a window: " << video->error() << "\n";
         return 1;
     }
     if (const char* driver = SDL_GetCurrentVideoDriver(); !driver || !is_display_driver(driver)) {

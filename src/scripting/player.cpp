@@ -85,6 +85,41 @@ void ScriptPlayer::dump()
     }
 }
 
+ScriptPlayer::~ScriptPlayer()
+{
+    if (!m_screenshots.empty())
+        screenshot_writes(true);
+}
+
+std::optional<PlayResult> ScriptPlayer::screenshots_checked(bool wait)
+{
+    if (m_screenshots.empty())
+        return std::nullopt;
+    std::optional<PlayResult> failed;
+    for (const auto& written : screenshot_writes(wait)) {
+        if (m_screenshots.empty())
+            break;
+        const PendingScreenshot shot = std::move(m_screenshots.front());
+        m_screenshots.pop_front();
+        if (!written && !failed)
+            failed = PlayResult{PlayStatus::script_error,
+                                shot.where + "screenshot " + shot.file + ": " + written.error(), shot.line};
+    }
+    if (failed && !m_screenshots.empty()) {
+        // The run ends here: what it took after is written before it does.
+        screenshot_writes(true);
+        m_screenshots.clear();
+    }
+    return failed;
+}
+
+void ScriptPlayer::end_with(PlayResult result)
+{
+    // A write that failed before this end came first in the script.
+    m_result = screenshots_checked(true).value_or(std::move(result));
+    m_finished = true;
+}
+
 PlayResult ScriptPlayer::play(const Script& script)
 {
     begin(script);
@@ -112,9 +147,8 @@ PlayProgress ScriptPlayer::resume()
         if (m_advance.active) {
             if (advancing()) {
                 if (auto over = over_the_limit(script, script.commands[m_next])) {
-                    m_result = std::move(*over);
                     m_advance = {};
-                    m_finished = true;
+                    end_with(std::move(*over));
                     break;
                 }
                 if (!advance_one())
@@ -127,6 +161,12 @@ PlayProgress ScriptPlayer::resume()
             continue;
         }
         if (m_next == script.commands.size()) {
+            // Passed only once every screenshot is on disk.
+            if (auto failed = screenshots_checked(true)) {
+                m_result = std::move(*failed);
+                m_finished = true;
+                break;
+            }
             m_out << platform::escape_control(script.file) << ": passed (" << script.commands.size() << " commands, "
                   << std::fixed << std::setprecision(3) << m_host.runtime().now_seconds() << " s of app time)"
                   << std::endl;
@@ -136,9 +176,10 @@ PlayProgress ScriptPlayer::resume()
         const auto& command = script.commands[m_next];
         auto result = start(script, command);
         if (result.status != PlayStatus::passed) {
-            result.line = command.line;
-            m_result = std::move(result);
-            m_finished = true;
+            // An earlier screenshot's failed write keeps its own line.
+            if (result.line == 0)
+                result.line = command.line;
+            end_with(std::move(result));
             break;
         }
         if (!m_advance.active) {
@@ -151,14 +192,22 @@ PlayProgress ScriptPlayer::resume()
 
 PlayResult ScriptPlayer::run(const Script& script, const ScriptCommand& command)
 {
+    // One command is over with its screenshot written.
+    const auto written_or = [this](PlayResult result) {
+        if (auto failed = screenshots_checked(true)) {
+            failed->line = 0;
+            return std::move(*failed);
+        }
+        return result;
+    };
     auto result = start(script, command);
     if (result.status != PlayStatus::passed)
-        return result;
+        return written_or(std::move(result));
     while (advancing()) {
         if (auto over = over_the_limit(script, command)) {
             m_advance = {};
             over->line = 0;
-            return *over;
+            return written_or(std::move(*over));
         }
         if (!advance_one()) {
             // Nothing hands control back inside one command: the frame waits.
@@ -167,7 +216,7 @@ PlayResult ScriptPlayer::run(const Script& script, const ScriptCommand& command)
     }
     m_advance = {};
     finish_command(script, command);
-    return result;
+    return written_or(std::move(result));
 }
 
 void ScriptPlayer::finish_command(const Script& script, const ScriptCommand& command)
@@ -263,11 +312,15 @@ struct ScriptPlayer::CommandStart {
     }
     PlayResult operator()(const cmd::Screenshot& c) const
     {
-        if (!player.m_screenshots)
+        // A screenshot before it that could not be written ends the run.
+        if (auto failed = player.screenshots_checked(false))
+            return std::move(*failed);
+        if (!player.m_camera)
             return script_error(no_screenshots_here);
-        if (auto saved = player.m_screenshots->save(player.m_host, c.file); !saved)
+        if (auto saved = player.m_camera->save(player.m_host, c.file); !saved)
             return script_error(saved.error());
         player.m_out << "screenshot " << platform::escape_control(c.file) << std::endl;
+        player.m_screenshots.push_back(PendingScreenshot{c.file, where, command.line});
         return passed();
     }
     PlayResult operator()(const cmd::ExpectShown& c) const { return expect_shown(c.path, true); }
@@ -292,6 +345,9 @@ struct ScriptPlayer::CommandStart {
     }
     PlayResult operator()(const cmd::ExpectFile& c) const
     {
+        // The file may be a screenshot of the script's own.
+        if (auto failed = player.screenshots_checked(true))
+            return std::move(*failed);
         const auto& settings = player.m_host.settings();
         auto file = std::filesystem::path(c.root == FileRoot::data ? settings.data_dir : settings.gallery_dir) / c.name;
         std::error_code ec;

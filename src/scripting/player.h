@@ -11,9 +11,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace scripting {
 
@@ -42,9 +44,14 @@ public:
     // nowhere when none is given.
     ScriptPlayer(host::Host& host, std::ostream& out, FetchWait fetch_wait = FetchWait::block,
                  Screenshots* screenshots = nullptr)
-        : m_host(host), m_out(out), m_pointer(host), m_fetch_wait(fetch_wait), m_screenshots(screenshots)
+        : m_host(host), m_out(out), m_pointer(host), m_fetch_wait(fetch_wait), m_camera(screenshots)
     {
     }
+
+    // Waits for a screenshot still being written.
+    ~ScriptPlayer();
+    ScriptPlayer(const ScriptPlayer&) = delete;
+    ScriptPlayer& operator=(const ScriptPlayer&) = delete;
 
     PlayResult play(const Script& script);
     // One command: passed, or how the run ends (its `line` left to play()).
@@ -83,13 +90,18 @@ private:
     std::optional<PlayResult> over_the_limit(const Script& script, const ScriptCommand& command) const;
     void finish_command(const Script& script, const ScriptCommand& command);
     void dump();
+    // The screenshots written so far (all of them when `wait`); when one
+    // could not be, how the run ends, at that screenshot's own line.
+    std::optional<PlayResult> screenshots_checked(bool wait);
+    // The run's end, unless a screenshot taken before it failed first.
+    void end_with(PlayResult result);
 
     host::Host& m_host;
     std::ostream& m_out;
     // Taps go through the window's own pointer handling and hit test.
     view::PointerInput m_pointer;
     FetchWait m_fetch_wait;
-    Screenshots* m_screenshots;
+    Screenshots* m_camera;
     bool m_quit_reported = false;
     Advance m_advance;
     // Frames the limit leaves; negative: no limit.
@@ -98,6 +110,19 @@ private:
     std::size_t m_next = 0;
     bool m_finished = true;
     PlayResult m_result;
+    // Screenshots taken whose files may still be being written, in order.
+    struct PendingScreenshot {
+        std::string file;
+        // "FILE:LINE: " of its command, and the line.
+        std::string where;
+        int line = 0;
+    };
+    std::deque<PendingScreenshot> m_screenshots;
+    // The outcomes m_camera has for them (none without one).
+    std::vector<platform::Status> screenshot_writes(bool wait)
+    {
+        return m_camera ? m_camera->written(wait) : std::vector<platform::Status>{};
+    }
 };
 
 // How a run of play_script ended: its exit status (success when the script

@@ -7,6 +7,7 @@
 #include "platform/result.h"
 
 #include <string>
+#include <vector>
 
 namespace scripting {
 
@@ -15,8 +16,12 @@ public:
     virtual ~Screenshots() = default;
     // Whether a screenshot can be drawn here at all.
     virtual bool available() const = 0;
-    // Saves a picture of the host's frame to `file`, or says why it cannot.
+    // Takes a picture of the host's frame for `file`, or says why it cannot;
+    // the file may be written behind, while the run goes on.
     virtual platform::Status save(host::Host& host, const std::string& file) = 0;
+    // The outcome of each write since the last call, in the order taken:
+    // every one when `wait`, else those written so far.
+    virtual std::vector<platform::Status> written(bool wait) = 0;
 };
 
 // The answer of a program without a front that draws.

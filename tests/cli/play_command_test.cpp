@@ -279,4 +279,45 @@ TEST(PlayCommand, TheBareCommandTourReachesTheMainScreenAndSaysWhereItsFilesWent
     EXPECT_FALSE(test::read_file(dir / "gallery/Skins Minecraft/ddd (3).png").empty());
 }
 
+// A screenshot's file may be written while the run goes on: one that cannot
+// be written still ends the run at its own line, before any later end.
+struct UnwritableShot {
+    const char* name;
+    // @OK@ a writable file, @BAD@ one in a folder that does not exist.
+    const char* script;
+    int line;
+};
+
+void PrintTo(const UnwritableShot& c, std::ostream* os) { *os << c.name; }
+
+class PlayScreenshotWrite : public testing::TestWithParam<UnwritableShot> {};
+
+TEST_P(PlayScreenshotWrite, FailsAtTheScreenshotsOwnLine)
+{
+    if (!cli::desktop_screenshots().available())
+        GTEST_SKIP() << "this build draws no screenshots";
+    const auto& c = GetParam();
+    test::TempDir dir;
+    const std::string ok = dir / "ok.png";
+    const std::string bad = dir / "no such folder/bad.png";
+    std::string text = c.script;
+    for (const auto& [field, value] : {std::pair<std::string, std::string>{"@OK@", ok}, {"@BAD@", bad}})
+        for (std::string::size_type at; (at = text.find(field)) != std::string::npos;)
+            text.replace(at, field.size(), value);
+    auto run = play(dir, text);
+    EXPECT_EQ(run.status, 2) << run.out;
+    const std::string line = ":" + std::to_string(c.line) + ": screenshot " + bad + ": cannot write " + bad + ": ";
+    EXPECT_NE(run.out.find(line), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find(": passed ("), std::string::npos) << run.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlayScreenshotWrite,
+    testing::Values(UnwritableShot{"the last command", "frames 1\nscreenshot @BAD@\n", 2},
+                    UnwritableShot{"frames after it", "frames 1\nscreenshot @BAD@\nframes 30\n", 2},
+                    UnwritableShot{"a screenshot after it", "screenshot @BAD@\nframes 2\nscreenshot @OK@\n", 1},
+                    UnwritableShot{"after a written one", "screenshot @OK@\nframes 1\nscreenshot @BAD@\nframes 3\n", 3},
+                    UnwritableShot{"a failed expectation after it", "screenshot @BAD@\nframes 1\nexpect scene 99\n",
+                                   1}));
+
 } // namespace

@@ -1,5 +1,6 @@
-// The command starts without the window's libraries, and without libcurl and
-// its TLS stacks: they are loaded when a verb first needs them. Read from the
+// The command starts without the window's libraries, without libcurl and its
+// TLS stacks, and without libzip and its crypto and compression libraries:
+// they are loaded when a verb first needs them. Read from the
 // dynamic loader's own report of every library it loads.
 #include "cli/app_runner.h"
 #include "cli/screenshot.h"
@@ -23,6 +24,8 @@ struct LoadCase {
     const char* script;
     std::vector<std::string> args;
     bool front_loaded;
+    // Only `check` opens archives.
+    bool zip_loaded;
 };
 
 void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.what; }
@@ -64,12 +67,15 @@ TEST_P(StartUp, LoadsTheWindowsLibrariesOnlyWhenItDraws)
     EXPECT_EQ(loaded.find("libSDL2") != std::string::npos, c.front_loaded) << loaded;
     for (const char* never : {"libcurl", "libssl", "libgnutls"})
         EXPECT_EQ(loaded.find(never), std::string::npos) << never << " without a web transfer:\n" << loaded;
+    for (const char* zip_library : {"libzip", "libbz2", "libcrypto"})
+        EXPECT_EQ(loaded.find(zip_library) != std::string::npos, c.zip_loaded) << zip_library << ":\n" << loaded;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Command, StartUp,
-    testing::Values(LoadCase{"--version", nullptr, {"--version"}, false}, LoadCase{"check", nullptr, {"check"}, false},
-                    LoadCase{"a play of one frame", "frames 1\n", {}, false},
-                    LoadCase{"a play with a screenshot", "frames 1\nscreenshot @DIR@/shot.png\n", {}, true}));
+    testing::Values(LoadCase{"--version", nullptr, {"--version"}, false, false},
+                    LoadCase{"check", nullptr, {"check"}, false, true},
+                    LoadCase{"a play of one frame", "frames 1\n", {}, false, false},
+                    LoadCase{"a play with a screenshot", "frames 1\nscreenshot @DIR@/shot.png\n", {}, true, false}));
 
 } // namespace

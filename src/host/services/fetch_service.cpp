@@ -19,6 +19,8 @@
 #include <string_view>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace host {
@@ -26,6 +28,25 @@ namespace host {
 namespace detail {
 
 using Source = FetchSource;
+
+// Unmapping a body tears down its page table: tens of milliseconds for a
+// gigabyte, on whichever thread lets go of it last, often the frame that
+// wrote it out. A large one is unmapped on a thread of its own instead; the
+// address space comes back a moment later, the frame goes on at once.
+constexpr std::size_t unmap_behind_from = std::size_t{64} << 20;
+
+void unmap(void* data, std::size_t size)
+{
+    if (size >= unmap_behind_from) {
+        try {
+            std::thread([data, size] { ::munmap(data, size); }).detach();
+            return;
+        } catch (const std::system_error&) {
+            // No thread to be had: here, then.
+        }
+    }
+    ::munmap(data, size);
+}
 
 // The bytes of one body in a mapping of their own: an asset file mapped
 // read-only, or anonymous memory a web body is written into. A body whose
@@ -99,7 +120,7 @@ public:
     void reset()
     {
         if (m_data)
-            ::munmap(m_data, m_capacity);
+            unmap(m_data, m_capacity);
         m_data = nullptr;
         m_size = m_capacity = 0;
     }
