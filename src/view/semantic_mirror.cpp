@@ -157,31 +157,60 @@ private:
     std::vector<MirrorItem> m_items;
 };
 
-// A prompt's backdrop: a picture or colour over the whole canvas, in no
-// button, drawn over something else shown. The topmost one, if any.
-const host::Node* backdrop(const host::Scene& scene)
+bool holds_a_button(const host::Node& n)
+{
+    for (const auto& child : n.children())
+        if (child->shown_self() && (child->part<host::ButtonPart>() || holds_a_button(*child)))
+            return true;
+    return false;
+}
+
+// A prompt: a picture or colour in no button that takes the presses of a
+// button beneath it (a backdrop over the whole screen, or a panel over part
+// of it). The one drawn first, if any, which lies under the rest of the
+// prompt; a bare backdrop stands for the group that holds it with its panel.
+const host::Node* prompt_of(const host::Scene& scene)
 {
     const host::Node* found = nullptr;
-    bool drawn_before = false;
-    scene.walk([&](host::Node& n) {
-        if (!n.shown_in_hierarchy() || !draws_something(n))
+    std::size_t found_at = 0, at = 0;
+    std::vector<std::pair<const host::Node*, std::size_t>> order;
+    scene.walk([&](host::Node& n) { order.emplace_back(&n, at++); });
+    const auto place = [&](const host::Node* n) {
+        for (const auto& [node, i] : order)
+            if (node == n)
+                return i;
+        return std::size_t{0};
+    };
+    scene.walk([&](host::Node& button) {
+        if (!button.part<host::ButtonPart>() || !button.shown_in_hierarchy() || inside_a_button(button))
             return;
-        const auto r = canvas_rect(n);
-        const bool whole = r.x <= 0 && r.y <= 0 && r.x + r.w >= host::canvas_width && r.y + r.h >= host::canvas_height;
-        if (whole && drawn_before && !inside_a_button(n))
-            found = &n;
-        drawn_before = true;
+        const auto r = canvas_rect(button);
+        const auto hit = hit_at(scene, r.x + r.w / 2, r.y + r.h / 2);
+        if (!hit.taker || hit.button || inside_a_button(*hit.taker))
+            return;
+        for (const host::Node* up = button.parent(); up; up = up->parent())
+            if (up == hit.taker)
+                return; // what the button stands on, not over it
+        if (const auto i = place(hit.taker); !found || i < found_at) {
+            found = hit.taker;
+            found_at = i;
+        }
     });
+    if (found && !holds_a_button(*found) && found->parent())
+        return found->parent();
     return found;
 }
 
 // The screen's title: the largest text not in a button, the topmost of equals.
-void mark_title(const host::Scene* scene, std::vector<MirrorItem>& items)
+// With a prompt in front, its own largest text.
+void mark_title(const host::Scene* scene, const std::string& prompt_path, std::vector<MirrorItem>& items)
 {
     MirrorItem* best = nullptr;
     float best_size = 0;
     for (auto& item : items) {
         if (item.role != MirrorRole::text || item.path.empty() || !scene)
+            continue;
+        if (!prompt_path.empty() && item.path.rfind(prompt_path + "/", 0) != 0)
             continue;
         const auto node = scene->find(item.path);
         const auto* label = node ? node->part<host::LabelPart>() : nullptr;
@@ -244,12 +273,12 @@ SemanticMirror build_semantic_mirror(host::Host& host, const std::string& notice
         MirrorBuilder builder(host, *scene);
         builder.node(scene->root(), {0, 0, host::canvas_width, host::canvas_height});
         mirror.items = builder.take();
-        if (const auto* back = backdrop(*scene)) {
+        if (const auto* prompt = prompt_of(*scene)) {
             mirror.in_front = InFront::prompt;
-            mirror.prompt_path = back->parent() ? back->parent()->path() : back->path();
+            mirror.prompt_path = prompt->path();
         }
     }
-    mark_title(scene, mirror.items);
+    mark_title(scene, mirror.prompt_path, mirror.items);
     if (showing == host::ShowingAd::none && ads.banner_displayed())
         mirror.items.push_back({MirrorRole::text, "Ad Sample banner", ad_layout::banner(ads.banner_position()), {}});
     if (showing != host::ShowingAd::none) {

@@ -37,7 +37,8 @@ struct SemanticMirror {
     // front's notice. At most one item is the title.
     std::vector<MirrorItem> items;
     InFront in_front = InFront::nothing;
-    // The prompt's node (the one holding its backdrop); InFront::prompt only.
+    // The prompt's node (its panel, or the group holding its backdrop);
+    // InFront::prompt only. Its own largest text is the title.
     std::string prompt_path;
     // Right to left when most of the shown texts are in a right-to-left script.
     bool right_to_left = false;

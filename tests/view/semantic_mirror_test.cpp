@@ -98,6 +98,19 @@ TEST(SemanticMirror, OfAPromptHoldsThePromptAloneAndSaysItIsInFront)
               "button X @main/rate/panel/x\n");
     EXPECT_EQ(m.in_front, view::InFront::prompt);
     EXPECT_EQ(m.prompt_path, "main/rate");
+    // Without its backdrop the panel still takes the presses of what lies
+    // under it, while the buttons beside it stay within reach.
+    t.runtime().find_node("main/rate/grey")->set_shown(false);
+    const auto panel = view::build_semantic_mirror(t.host());
+    EXPECT_EQ(listed(panel),
+              "text Add-ons @main/head\n"
+              "button Torch Tap for details @main/card\n"
+              "button Half in @main/window/half\n"
+              "button Over @main/over\n"
+              "title Enjoying the app? @main/rate/panel/title\n"
+              "button X @main/rate/panel/x\n");
+    EXPECT_EQ(panel.in_front, view::InFront::prompt);
+    EXPECT_EQ(panel.prompt_path, "main/rate/panel");
     t.runtime().find_node("main/rate")->set_shown(false);
     EXPECT_EQ(view::build_semantic_mirror(t.host()).in_front, view::InFront::nothing);
 }
