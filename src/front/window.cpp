@@ -4,9 +4,11 @@
 #include "front/frame_painter.h"
 #include "front/renderer.h"
 #include "front/sdl_handles.h"
+#include "front/window_keys.h"
 #include "host/host.h"
 #include "platform/console_text.h"
 #include "view/frame_pacing.h"
+#include "view/keyboard_focus.h"
 #include "view/layout.h"
 #include "view/pointer_input.h"
 
@@ -141,6 +143,7 @@ struct WindowLoop {
     Renderer& renderer;
     FramePainter& painter;
     view::PointerInput& input;
+    view::KeyboardFocus& focus;
     bool minimised = false;
     // Input came since the last frame: the next one runs soon.
     bool input_seen = true;
@@ -186,10 +189,8 @@ Loop handle_events(WindowLoop& loop)
             }
             break;
         case SDL_KEYDOWN:
-            if (!ev.key.repeat && (ev.key.keysym.sym == SDLK_ESCAPE || ev.key.keysym.sym == SDLK_AC_BACK)) {
-                loop.host.press_back();
+            if (handle_key(loop.host, loop.focus, ev.key))
                 loop.input_seen = true;
-            }
             break;
         case SDL_MOUSEBUTTONDOWN:
             if (ev.button.button == SDL_BUTTON_LEFT) {
@@ -256,6 +257,8 @@ Loop run_frame(WindowLoop& loop)
     extras.pressed_button = loop.input.pressed_button();
     if (const auto* notice = loop.host.notices().shown_at(runtime.now_us()))
         extras.notice = *notice;
+    loop.focus.set_notice(extras.notice);
+    extras.focus_ring = loop.focus.ring();
     if (loop.painter.paint(loop.host, extras) == Painted::drawn || loop.present_again) {
         SDL_BlitSurface(loop.renderer.surface(), nullptr, screen, nullptr);
         SDL_UpdateWindowSurface(loop.window);
@@ -320,7 +323,8 @@ int run_window(host::Host& host)
         std::cerr << "addon-app: " << renderer.error() << "\n";
     FramePainter painter(renderer);
     view::PointerInput input(host);
-    WindowLoop loop{host, window.get(), renderer, painter, input, false, true, true};
+    view::KeyboardFocus focus(host, input);
+    WindowLoop loop{host, window.get(), renderer, painter, input, focus, false, true, true};
     host.use_share(std::make_unique<ClipboardShare>(host.notices()));
 
     int status = 0;

@@ -146,9 +146,32 @@ public:
         text(r, m_extras.notice, 44, {255, 255, 255, 255}, host::Align::center);
     }
 
+    // Two bands just outside the place, light then dark, so that the ring
+    // shows on a dark screen and on a light button alike.
+    void focus_ring()
+    {
+        if (!m_extras.focus_ring)
+            return;
+        const CanvasRect r = *m_extras.focus_ring;
+        constexpr float light = 9, dark = 6;
+        band(r, 0, light, {255, 255, 255, 255});
+        band(r, light, dark, {0, 0, 0, 255});
+    }
+
     DisplayList take() { return std::move(m_list); }
 
 private:
+    // A frame `width` wide that starts `gap` outside the rectangle.
+    void band(const CanvasRect& r, float gap, float width, Rgba c)
+    {
+        const float x0 = r.x - gap - width, y0 = r.y - gap - width;
+        const float w = r.w + 2 * (gap + width), h = r.h + 2 * (gap + width);
+        box({x0, y0, w, width}, c);
+        box({x0, y0 + h - width, w, width}, c);
+        box({x0, y0 + width, width, h - 2 * width}, c);
+        box({x0 + w - width, y0 + width, width, h - 2 * width}, c);
+    }
+
     // The overlap of two rectangles; nothing when they do not overlap.
     static std::optional<CanvasRect> intersection(const CanvasRect& a, const CanvasRect& b)
     {
@@ -225,6 +248,7 @@ DisplayList build_display_list(host::Host& host, const DisplayExtras& extras, La
     b.banner(host.ads(), host);
     b.fullscreen_ad(host.ads(), host);
     b.notice();
+    b.focus_ring();
     return b.take();
 }
 

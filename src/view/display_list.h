@@ -10,6 +10,7 @@
 #include "view/layout.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -121,6 +122,8 @@ struct DisplayExtras {
     std::string pressed_button;
     // A short notice near the bottom ("Link copied to the clipboard").
     std::string notice;
+    // The keyboard's focus: a ring drawn around this place, over everything.
+    std::optional<CanvasRect> focus_ring = std::nullopt;
 
     friend bool operator==(const DisplayExtras&, const DisplayExtras&) = default;
 };
@@ -140,7 +143,7 @@ struct DisplayList {
     // The whole target first, in the screen's own flat background colour
     // (black behind a picture or with no scene), then the scene's shown
     // nodes in tree order (a clipping node's subtree cut to its rectangle),
-    // the banner, a full-screen ad and the notice.
+    // the banner, a full-screen ad, the notice and the keyboard's focus ring.
     std::vector<DisplayItem> items;
     friend bool operator==(const DisplayList&, const DisplayList&) = default;
 };

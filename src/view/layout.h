@@ -22,6 +22,7 @@ struct Rgb {
 struct CanvasRect {
     float x = 0, y = 0, w = 0, h = 0;
     bool contains(float px, float py) const { return px >= x && py >= y && px < x + w && py < y + h; }
+    friend bool operator==(const CanvasRect&, const CanvasRect&) = default;
 };
 
 // The canvas scaled uniformly to fit a target of width x height pixels,

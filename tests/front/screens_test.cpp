@@ -11,6 +11,8 @@
 #include "support/test_host.h"
 #include "view/display_list.h"
 #include "view/layout.h"
+#include "view/pointer_input.h"
+#include "view/semantic_mirror.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -192,6 +194,15 @@ bool has_letter(const std::string& text)
     });
 }
 
+// A prompt's panel is up (the main scene's rating prompt or a guide's).
+bool prompt_shown(host::Scene& scene)
+{
+    for (const char* panel : {"main/rate/panel", "guide/rate/panel"})
+        if (auto n = scene.find(panel); n && n->shown_in_hierarchy())
+            return true;
+    return false;
+}
+
 // Looks at one shown state of a scene at every size and notes what a person
 // would find wrong with it.
 class ScreenJudge {
@@ -275,6 +286,82 @@ public:
                          " show at once");
             }
         judge_reach(state);
+        judge_mirror(state);
+    }
+
+    // What a screen reader and the keyboard find: a title, every button a
+    // finger can reach by a name of its own (two share one only when they
+    // do the same), nothing that a prompt or an ad covers, and the buttons
+    // met row by row from the top.
+    void judge_mirror(const std::string& state)
+    {
+        auto& host = m_t.host();
+        const auto mirror = view::build_semantic_mirror(host);
+        // A splash of one picture and a button has no text to title it.
+        const auto* title = mirror.title();
+        const bool texts = std::any_of(mirror.items.begin(), mirror.items.end(),
+                                       [](const view::MirrorItem& i) { return i.role != view::MirrorRole::button; });
+        if (texts && (!title || title->name.empty()))
+            note(state + ": the screen has no title");
+        auto& scene = *m_t.runtime().scene();
+        const auto showing = host.ads().showing();
+        const auto expected_front = showing == host::ShowingAd::rewarded       ? view::InFront::rewarded
+                                    : showing == host::ShowingAd::interstitial ? view::InFront::interstitial
+                                    : prompt_shown(scene)                      ? view::InFront::prompt
+                                                                               : view::InFront::nothing;
+        if (mirror.in_front != expected_front)
+            note(state + ": the mirror tells the wrong thing in front");
+        std::vector<const view::MirrorItem*> buttons;
+        for (const auto& item : mirror.items) {
+            if (item.role == view::MirrorRole::button)
+                buttons.push_back(&item);
+            if (showing != host::ShowingAd::none && !item.path.empty())
+                note(state + ": " + item.path + " is in the mirror under the full-screen ad");
+            if (mirror.in_front == view::InFront::prompt && !item.path.empty() &&
+                item.path.rfind(mirror.prompt_path + "/", 0) != 0) {
+                const auto prompt = m_t.runtime().find_node(mirror.prompt_path);
+                const float mx = item.rect.x + item.rect.w / 2, my = item.rect.y + item.rect.h / 2;
+                if (prompt && view::canvas_rect(*prompt).contains(mx, my))
+                    note(state + ": " + item.path + " is in the mirror under the prompt " + mirror.prompt_path);
+            }
+            if (item.role == view::MirrorRole::button && item.name.empty())
+                note(state + ": the button " + item.path + " has no name");
+        }
+        const auto calls_of = [&](const view::MirrorItem& b) {
+            std::vector<std::string> out;
+            if (auto node = m_t.runtime().find_node(b.path))
+                for (const auto& call : node->part<host::ButtonPart>()->calls)
+                    out.push_back(call.text());
+            return out;
+        };
+        for (std::size_t i = 0; i < buttons.size(); ++i)
+            for (std::size_t j = i + 1; j < buttons.size(); ++j)
+                if (buttons[i]->name == buttons[j]->name &&
+                    (buttons[i]->path.empty() || calls_of(*buttons[i]) != calls_of(*buttons[j])))
+                    note(state + ": " + buttons[i]->path + " and " + buttons[j]->path + " share the name \"" +
+                         buttons[i]->name + "\"");
+        // Every button a finger reaches at its middle is there, itself or
+        // as part of the button holding it.
+        if (showing == host::ShowingAd::none)
+            for (auto* b : shown_buttons(scene)) {
+                const auto r = view::canvas_rect(*b);
+                const auto target = view::press_target(host, r.x + r.w / 2, r.y + r.h / 2);
+                if (target.taker != view::PressTaker::scene || target.hit.button != b)
+                    continue;
+                const bool listed = std::any_of(buttons.begin(), buttons.end(), [&](const view::MirrorItem* m) {
+                    for (const host::Node* p = b; p; p = p->parent())
+                        if (p->path() == m->path)
+                            return true;
+                    return false;
+                });
+                if (!listed)
+                    note(state + ": " + b->path() + " can be tapped but is not in the mirror");
+            }
+        const auto order = mirror.focus_order();
+        for (std::size_t i = 1; i < order.size(); ++i)
+            if (order[i]->rect.y + order[i]->rect.h <= order[i - 1]->rect.y)
+                note(state + ": the keyboard meets " + order[i]->path + " after " + order[i - 1]->path +
+                     ", which lies below it");
     }
 
     // Sizes and contrast for a finger and an eye on a 360 px wide phone: every
