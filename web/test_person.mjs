@@ -284,6 +284,14 @@ async function main() {
     check('upright again: no hint, and the app goes on',
       upright.ok && (await hint()).display === 'none' && problems.length === 0, problems.join('; '));
     await page.close();
+
+    // The hint speaks the display language, as the app does.
+    page = await openPage(browser, catalogue + '&language=ru', {problems});
+    await page.setViewport(sideways);
+    await until(() => hint().then((h) => h.display !== 'none'), 3000);
+    const russian = await hint();
+    check('... in Russian on a Russian page', /Поверните телефон/.test(russian.text), russian.text);
+    await page.close();
   } finally {
     await browser.close();
     for (const server of servers) await stopServer(server);

@@ -513,6 +513,13 @@ Module.addonPage = (function () {
     toClipboard(null);
   };
 
+  // "The app could not start: WHY", its first words in the display language.
+  page.failToStart = function (again, why) {
+    const texts = window.addonLoading && window.addonLoading.text;
+    const english = again ? 'The app could not start again: ' : 'The app could not start: ';
+    page.fail((texts ? (again ? texts.startedAgain : texts.started) : english) + why);
+  };
+
   page.fail = function (text) {
     const notice = document.getElementById('failure');
     if (notice) {

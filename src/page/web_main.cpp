@@ -72,7 +72,9 @@ EM_JS(char*, addon_browser_language, (), {
 EM_JS(int, addon_target_width, (), { return Module.addonPage.width(); });
 EM_JS(int, addon_target_height, (), { return Module.addonPage.height(); });
 EM_JS(void, addon_listen, (), { Module.addonPage.listen(); });
-EM_JS(void, addon_fail, (const char* text), { Module.addonPage.fail(UTF8ToString(text)); });
+// The page says the app could not start (again, after it quit) in the
+// display language; the reason is the program's own line.
+EM_JS(void, addon_fail, (int again, const char* why), { Module.addonPage.failToStart(again !== 0, UTF8ToString(why)); });
 EM_JS(void, addon_set_lang, (const char* code), { document.documentElement.lang = UTF8ToString(code); });
 
 std::string take_js_text(char* text)
@@ -183,7 +185,7 @@ public:
             // would when opened anew after quitting.
             m_session = {};
             if (auto reopened = open_session(); !reopened) {
-                addon_fail(("The app could not start again: " + reopened.error()).c_str());
+                addon_fail(1, reopened.error().c_str());
                 return;
             }
         }
@@ -461,7 +463,7 @@ int main()
     using namespace page;
     auto fail = [](const std::string& why) {
         std::fprintf(stderr, "addon-app: %s\n", why.c_str());
-        addon_fail(("The app could not start: " + why).c_str());
+        addon_fail(0, why.c_str());
         return 1;
     };
     // As on the desktop, a fault thrown while starting is the one line that
