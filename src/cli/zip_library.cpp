@@ -1,6 +1,6 @@
 #include "cli/zip_library.h"
 
-#include <dlfcn.h>
+#include "host/common/loaded_library.h"
 
 #include <string>
 
@@ -9,16 +9,13 @@ namespace {
 // The soname of the library the program was built against.
 constexpr const char* library_name = "libzip.so.4";
 
-class ZipLibrary {
+class ZipLibrary final : public host::LoadedLibrary {
 public:
     static const ZipLibrary& get()
     {
         static const ZipLibrary library;
         return library;
     }
-
-    bool loaded() const { return m_handle != nullptr; }
-    const std::string& error() const { return m_error; }
 
     decltype(&::zip_open) open = nullptr;
     decltype(&::zip_open_from_source) open_from_source = nullptr;
@@ -39,15 +36,8 @@ public:
     decltype(&::zip_file_strerror) file_strerror = nullptr;
 
 private:
-    ZipLibrary()
+    ZipLibrary() : LoadedLibrary(library_name)
     {
-        // Kept to the end of the process: archives may outlive any owner here.
-        m_handle = dlopen(library_name, RTLD_NOW | RTLD_LOCAL);
-        if (!m_handle) {
-            const char* why = dlerror();
-            m_error = std::string(library_name) + " cannot be loaded: " + (why ? why : "unknown error");
-            return;
-        }
         const bool all = find(open, "zip_open") && find(open_from_source, "zip_open_from_source") &&
                          find(source_buffer_create, "zip_source_buffer_create") &&
                          find(source_free, "zip_source_free") && find(discard, "zip_discard") &&
@@ -58,23 +48,9 @@ private:
                          find(file_get_external_attributes, "zip_file_get_external_attributes") &&
                          find(fopen_index, "zip_fopen_index") && find(fread, "zip_fread") &&
                          find(fclose, "zip_fclose") && find(file_strerror, "zip_file_strerror");
-        if (!all) {
-            dlclose(m_handle);
-            m_handle = nullptr;
-        }
+        if (!all)
+            give_up();
     }
-
-    template <class F>
-    bool find(F& function, const char* name)
-    {
-        function = reinterpret_cast<F>(dlsym(m_handle, name));
-        if (!function)
-            m_error = std::string(library_name) + " has no " + name;
-        return function != nullptr;
-    }
-
-    void* m_handle = nullptr;
-    std::string m_error;
 };
 
 const ZipLibrary& library() { return ZipLibrary::get(); }

@@ -6,9 +6,9 @@
 // the loaded library.
 #include "host/services/curl_library.h"
 
-#include "platform/log.h"
+#include "host/common/loaded_library.h"
 
-#include <dlfcn.h>
+#include "platform/log.h"
 
 #include <mutex>
 #include <string>
@@ -18,7 +18,7 @@ namespace {
 // The soname of the library the program was built against.
 constexpr const char* library_name = "libcurl.so.4";
 
-class CurlLibrary {
+class CurlLibrary final : public host::LoadedLibrary {
 public:
     static const CurlLibrary& get()
     {
@@ -26,9 +26,6 @@ public:
         static const CurlLibrary library;
         return library;
     }
-
-    bool loaded() const { return m_handle != nullptr; }
-    const std::string& error() const { return m_error; }
 
     CURLcode (*global_init)(long) = nullptr;
     CURL* (*easy_init)() = nullptr;
@@ -43,38 +40,17 @@ public:
     const char* (*url_strerror)(CURLUcode) = nullptr;
 
 private:
-    CurlLibrary()
+    CurlLibrary() : LoadedLibrary(library_name)
     {
-        // Kept to the end of the process: handles may outlive any owner here.
-        m_handle = dlopen(library_name, RTLD_NOW | RTLD_LOCAL);
-        if (!m_handle) {
-            const char* why = dlerror();
-            m_error = std::string(library_name) + " cannot be loaded: " + (why ? why : "unknown error");
-            return;
-        }
         const bool all = find(global_init, "curl_global_init") && find(easy_init, "curl_easy_init") &&
                          find(easy_cleanup, "curl_easy_cleanup") && find(easy_setopt, "curl_easy_setopt") &&
                          find(easy_getinfo, "curl_easy_getinfo") && find(easy_perform, "curl_easy_perform") &&
                          find(easy_strerror, "curl_easy_strerror") && find(url, "curl_url") &&
                          find(url_cleanup, "curl_url_cleanup") && find(url_set, "curl_url_set") &&
                          find(url_strerror, "curl_url_strerror");
-        if (!all) {
-            dlclose(m_handle);
-            m_handle = nullptr;
-        }
+        if (!all)
+            give_up();
     }
-
-    template <class F>
-    bool find(F& function, const char* name)
-    {
-        function = reinterpret_cast<F>(dlsym(m_handle, name));
-        if (!function)
-            m_error = std::string(library_name) + " has no " + name;
-        return function != nullptr;
-    }
-
-    void* m_handle = nullptr;
-    std::string m_error;
 };
 
 const CurlLibrary& library() { return CurlLibrary::get(); }
