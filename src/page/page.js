@@ -513,7 +513,8 @@ Module.addonPage = (function () {
     toClipboard(null);
   };
 
-  // "The app could not start: WHY", its first words in the display language.
+  // "The app could not start: WHY", its first words in the display language;
+  // `again` (non-zero) after the app quit and was started anew.
   page.failToStart = function (again, why) {
     const texts = window.addonLoading && window.addonLoading.text;
     const english = again ? 'The app could not start again: ' : 'The app could not start: ';

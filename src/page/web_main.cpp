@@ -74,8 +74,7 @@ EM_JS(int, addon_target_height, (), { return Module.addonPage.height(); });
 EM_JS(void, addon_listen, (), { Module.addonPage.listen(); });
 // The page says the app could not start (again, after it quit) in the
 // display language; the reason is the program's own line.
-EM_JS(void, addon_fail, (int again, const char* why),
-      { Module.addonPage.failToStart(again != = 0, UTF8ToString(why)); });
+EM_JS(void, addon_fail, (int again, const char* why), { Module.addonPage.failToStart(again, UTF8ToString(why)); });
 EM_JS(void, addon_set_lang, (const char* code), { document.documentElement.lang = UTF8ToString(code); });
 
 std::string take_js_text(char* text)
