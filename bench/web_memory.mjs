@@ -9,45 +9,17 @@
 // size of the program's memory, after the installs.
 //
 //   node bench/web_memory.mjs [--site build/web/site] [--pack-mb 10] [--installs 20] [--settle 10] [--gc 1] [--dump 1]
-import {cpSync, existsSync, mkdirSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync} from 'node:fs';
+import {cpSync, existsSync, mkdirSync, readdirSync, rmSync, statSync, writeFileSync} from 'node:fs';
 import {randomBytes} from 'node:crypto';
 import {tmpdir} from 'node:os';
 import path from 'node:path';
 import {
-  launchBrowser, option, phonePage, siteDir, state, stopServer, tapButton, toExportScreen, waitForState,
+  launchBrowser, option, phonePage, rendererMb, siteDir, state, stopServer, tapButton, toExportScreen, waitForState,
 } from '../web/page_helpers.mjs';
 import {serve} from '../web/serve.mjs';
 
 const pack = '1_Realistic_Torch.mcaddon';
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-// Resident memory of this browser's renderer processes (those below `root`), in MB.
-function rendererMb(root) {
-  const parent = new Map();
-  const renderer = new Set();
-  for (const pid of readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
-    try {
-      const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
-      parent.set(Number(pid), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
-      if (readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes('--type=renderer')) renderer.add(Number(pid));
-    } catch {
-      continue;
-    }
-  }
-  let kb = 0;
-  for (const pid of renderer) {
-    let up = pid;
-    while (up > 1 && up !== root) up = parent.get(up) || 0;
-    if (up !== root) continue;
-    try {
-      const rss = /VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'));
-      if (rss) kb += Number(rss[1]);
-    } catch {
-      continue;
-    }
-  }
-  return kb / 1024;
-}
 
 async function main() {
   const packMb = Number(option('pack-mb', '10'));
@@ -105,6 +77,18 @@ async function main() {
         walk('/tmp');
         out.push('open: ' + JSON.stringify(FS.streams.filter(Boolean).map((s) => s.path + ' ' + ((s.node && s.node.usedBytes) || 0))));
         out.push('xhrs: ' + Object.keys(Fetch.xhrs).length);
+        // Every node the file system can still reach by name, files no
+        // directory lists any more among them.
+        let held = 0;
+        let bytes = 0;
+        for (let node of FS.nameTable) {
+          for (; node; node = node.name_next) {
+            if (!node.contents || FS.isDir(node.mode)) continue;
+            held += 1;
+            bytes += node.contents.length || 0;
+          }
+        }
+        out.push(`file nodes by name: ${held}, ${(bytes / 1048576).toFixed(1)} MB`);
         return out.join('\n') + '\nheap ' + HEAPU8.length;
       }));
     }

@@ -2,7 +2,7 @@
 // command line, start the browser at a phone's size, read the app's state,
 // wait for it, tap a button where the app drew it, walk to the export
 // screen, and stop the local server.
-import {existsSync} from 'node:fs';
+import {existsSync, readdirSync, readFileSync} from 'node:fs';
 import {createRequire} from 'node:module';
 import path from 'node:path';
 import {fileURLToPath} from 'node:url';
@@ -86,6 +86,34 @@ export async function tapButton(page, buttonPath) {
   });
   await page.touchscreen.tap(box.left + ((rect[0] + rect[2] / 2) / 1080) * box.width,
     box.top + ((rect[1] + rect[3] / 2) / 1920) * box.height);
+}
+
+// Resident memory of this browser's renderer processes (those below `root`), in MB.
+export function rendererMb(root) {
+  const parent = new Map();
+  const renderer = new Set();
+  for (const pid of readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
+    try {
+      const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+      parent.set(Number(pid), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
+      if (readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes('--type=renderer')) renderer.add(Number(pid));
+    } catch {
+      continue;
+    }
+  }
+  let kb = 0;
+  for (const pid of renderer) {
+    let up = pid;
+    while (up > 1 && up !== root) up = parent.get(up) || 0;
+    if (up !== root) continue;
+    try {
+      const rss = /VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'));
+      if (rss) kb += Number(rss[1]);
+    } catch {
+      continue;
+    }
+  }
+  return kb / 1024;
 }
 
 // Stops the server and the connections the browser keeps open to it.

@@ -166,6 +166,14 @@ platform::Status write_file_in(int folder, const std::string& name, std::span<co
         ::unlinkat(folder, temp.c_str(), 0);
         return errno_text(error);
     }
+#ifdef __EMSCRIPTEN__
+    // The page's in-memory file system drops a file a rename replaces from
+    // its folder but not from its table of names, which keeps the old bytes
+    // for the page's life (a pack's worth per install). Removed first, the
+    // old file goes whole; nothing else runs on the page's one thread in
+    // between, so no reader ever sees the name missing.
+    ::unlinkat(folder, name.c_str(), 0);
+#endif
     if (::renameat(folder, temp.c_str(), folder, name.c_str()) != 0) {
         int error = errno;
         ::unlinkat(folder, temp.c_str(), 0);

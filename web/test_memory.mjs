@@ -1,0 +1,97 @@
+// The page's memory over many installs, in headless Chromium on 127.0.0.1: a
+// copy of the site whose first pack is 10 MB, installed 20 times from the
+// catalogue to the export screen's open button, each handed over as a
+// download. Afterwards the page's file system holds no more file bytes than
+// its folders list: a file a write replaced is gone, not kept by name.
+//
+//   node web/test_memory.mjs --site build/web/site
+import {cpSync, existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync, statSync, writeFileSync} from 'node:fs';
+import {randomBytes} from 'node:crypto';
+import {tmpdir} from 'node:os';
+import path from 'node:path';
+import {
+  check, launchBrowser, phonePage, rendererMb, runChecks, siteDir, state, stopServer, tapButton, toExportScreen,
+  waitForState,
+} from './page_helpers.mjs';
+import {serve} from './serve.mjs';
+
+const pack = '1_Realistic_Torch.mcaddon';
+const packBytes = 10 * 1048576;
+const installs = 20;
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+/* global FS -- the program's file system, in the page */
+
+// The file bytes the page's file system keeps: those its folders list, and
+// those it can still reach through its table of names.
+const heldFiles = (page) => page.evaluate(() => {
+  let listed = 0;
+  const walk = (dir) => {
+    for (const name of FS.readdir(dir)) {
+      const full = (dir === '/' ? '' : dir) + '/' + name;
+      if (name === '.' || name === '..' || full === '/dev' || full === '/proc') continue;
+      const node = FS.lookupPath(full).node;
+      if (FS.isDir(node.mode)) walk(full);
+      else if (node.contents) listed += node.contents.length || 0;
+    }
+  };
+  walk('/');
+  let named = 0;
+  for (let node of FS.nameTable) {
+    for (; node; node = node.name_next)
+      if (node.contents && !FS.isDir(node.mode)) named += node.contents.length || 0;
+  }
+  return {listed, named};
+});
+
+async function main() {
+  const work = mkdtempSync(path.join(tmpdir(), 'addon-web-memory-'));
+  const site = path.join(work, 'site');
+  const downloads = path.join(work, 'downloads');
+  cpSync(siteDir, site, {recursive: true});
+  mkdirSync(downloads, {recursive: true});
+  writeFileSync(path.join(site, 'assets', pack), randomBytes(packBytes));
+  const server = await serve(site, 0);
+  const origin = `http://127.0.0.1:${server.address().port}/`;
+  const browser = await launchBrowser(path.join(work, 'profile'));
+  const root = browser.process().pid;
+  try {
+    const page = await phonePage(browser, {downloads});
+    await page.goto(`${origin}?scene=2&ads=instant&dt=0.05`, {waitUntil: 'load'});
+    const started = await waitForState(page, (s) => s.scene === 2 && s.shown.includes('main/s2'), 30);
+    check('the catalogue shows', started.ok);
+    await sleep(2000);
+    const before = rendererMb(root);
+    const missed = [];
+    for (let round = 1; round <= installs; round += 1) {
+      for (const name of readdirSync(downloads)) rmSync(path.join(downloads, name), {force: true});
+      await toExportScreen(page);
+      await tapButton(page, 'main/s8/open');
+      const file = path.join(downloads, pack);
+      const until = Date.now() + 10000;
+      const whole = () => existsSync(file) && statSync(file).size === packBytes;
+      while (!whole() && Date.now() < until) await sleep(50);
+      if (!whole()) missed.push(round);
+      for (let back = 0; back < 6; back += 1) {
+        const s = await state(page);
+        if (s.shown.includes('main/s2') && !s.shown.includes('main/s3') && !s.shown.includes('main/s8')) break;
+        await page.keyboard.press('Escape');
+        await sleep(300);
+      }
+    }
+    check(`each of ${installs} installs is handed over whole`, missed.length === 0, `none for ${missed.join(', ')}`);
+    const files = await heldFiles(page);
+    check('the page keeps no file bytes that no folder lists', files.named <= files.listed,
+      `${(files.named / 1048576).toFixed(1)} MB by name, ${(files.listed / 1048576).toFixed(1)} MB listed`);
+    // For the record only: the renderers also keep pack-sized arrays the
+    // page let go (bench/web_memory.mjs measures it).
+    await sleep(10000);
+    console.log(`renderers after ${installs} installs: +${(rendererMb(root) - before).toFixed(0)} MB`);
+  } finally {
+    await browser.close();
+    await stopServer(server);
+    rmSync(work, {recursive: true, force: true});
+  }
+}
+
+await runChecks(main);
