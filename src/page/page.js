@@ -461,7 +461,6 @@ Module.addonPage = (function () {
   let mirrorLastNotice = '';
   let mirrorLastFront = '';
   let mirrorHadClose = false;
-  let mirrorFocusBefore = null;
 
   function placeMirrorBox() {
     if (!mirrorBox || !canvas) return;
@@ -563,13 +562,12 @@ Module.addonPage = (function () {
     const titleText = title >= 0 ? mirror.items[title].name : null;
     // Focus: the dialog takes it and gives it back; a new screen gives it to its title.
     if (dialog && !mirrorLastFront) {
-      mirrorFocusBefore = titleBefore;
       dialog.focus();
     } else if (!dialog && mirrorLastFront) {
       const back = mirrorBox.querySelector('h1');
       if (back) back.focus();
     } else if (focusedPath) {
-      const again = mirrorBox.querySelector('[data-path="' + CSS.escape(focusedPath) + '"]');
+      const again = Array.from(mirrorBox.querySelectorAll('[data-path]')).find((el) => el.dataset.path === focusedPath);
       if (again) again.focus();
       else if (mirrorBox.querySelector('h1')) mirrorBox.querySelector('h1').focus();
     } else if (titleText !== titleBefore && titleBefore !== null) {
