@@ -168,6 +168,7 @@ Module.addonPage = (function () {
     canvas.width = Math.max(1, Math.round(cssWidth * ratio));
     canvas.height = Math.max(1, Math.round(cssHeight * ratio));
     picturesChanged = true;
+    if (typeof placeMirrorBox === 'function') placeMirrorBox();
     wake();
   }
 
@@ -446,6 +447,153 @@ Module.addonPage = (function () {
       state: () => JSON.parse(UTF8ToString(Module._addon_state())),
       play: page.play,
     });
+  };
+
+  // --- the accessible mirror: what the canvas shows as real elements over
+  // it, for screen readers and the keyboard. The program says when its
+  // mirror changed; the elements are made again then only. They let every
+  // pointer through to the canvas; activating one (Enter, Space, a screen
+  // reader's click) is a tap at the middle of what it names.
+  let mirrorBox = null;
+  let mirrorStatus = null;
+  let mirrorShown = null;
+  let mirrorPending = false;
+  let mirrorLastNotice = '';
+  let mirrorLastFront = '';
+  let mirrorHadClose = false;
+
+  function placeMirrorBox() {
+    if (!mirrorBox || !canvas) return;
+    const box = canvas.getBoundingClientRect();
+    mirrorBox.style.left = box.left + window.scrollX + 'px';
+    mirrorBox.style.top = box.top + window.scrollY + 'px';
+    mirrorBox.style.width = box.width + 'px';
+    mirrorBox.style.height = box.height + 'px';
+  }
+
+  function makeMirrorBox() {
+    mirrorBox = document.createElement('div');
+    mirrorBox.id = 'mirror';
+    mirrorStatus = document.createElement('div');
+    mirrorStatus.id = 'mirror-status';
+    mirrorStatus.setAttribute('role', 'status');
+    mirrorStatus.setAttribute('aria-live', 'polite');
+    document.body.appendChild(mirrorBox);
+    document.body.appendChild(mirrorStatus);
+    placeMirrorBox();
+  }
+
+  function announce(text) {
+    if (!text) return;
+    mirrorStatus.textContent = '';
+    // A new text node each time, so that the same words said again are heard again.
+    setTimeout(() => {
+      mirrorStatus.textContent = text;
+    }, 50);
+  }
+
+  function mirrorElement(item, index, mirror) {
+    const role = item.role;
+    const el = document.createElement(role === 'button' ? 'button' : role === 'title' ? 'h1' : 'div');
+    el.textContent = item.name;
+    el.className = 'mirror-item';
+    el.dataset.index = String(index);
+    if (item.path) el.dataset.path = item.path;
+    const cssPerPixel = canvas.getBoundingClientRect().width / canvas.width;
+    const v = mirror.viewport;
+    const r = item.rect;
+    el.style.left = (v[1] + r[0] * v[0]) * cssPerPixel + 'px';
+    el.style.top = (v[2] + r[1] * v[0]) * cssPerPixel + 'px';
+    el.style.width = r[2] * v[0] * cssPerPixel + 'px';
+    el.style.height = r[3] * v[0] * cssPerPixel + 'px';
+    if (role === 'title') el.tabIndex = -1;
+    if (role === 'button') {
+      el.type = 'button';
+      el.addEventListener('click', () => Module._addon_tap_mirror(index));
+      el.addEventListener('focus', () => Module._addon_focus_mirror(index));
+      el.addEventListener('blur', () => Module._addon_focus_mirror(-1));
+    }
+    return el;
+  }
+
+  function buildMirror() {
+    mirrorPending = false;
+    if (!mirrorBox) makeMirrorBox();
+    const mirror = JSON.parse(UTF8ToString(Module._addon_mirror()));
+    if (!mirror.items) return;
+    const focusedPath = document.activeElement && document.activeElement.closest &&
+      document.activeElement.closest('#mirror') ? document.activeElement.dataset.path || null : null;
+    const hadFocus = focusedPath !== null || (document.activeElement && document.activeElement.tagName === 'H1');
+    const titleBefore = mirrorShown ? mirrorShown.title : null;
+    placeMirrorBox();
+    mirrorBox.lang = mirror.lang || document.documentElement.lang;
+    mirrorBox.dir = mirror.rtl ? 'rtl' : 'ltr';
+    mirrorBox.textContent = '';
+    const front = mirror.inFront;
+    let dialog = null;
+    if (front) {
+      dialog = document.createElement('div');
+      dialog.setAttribute('role', 'dialog');
+      dialog.setAttribute('aria-modal', 'true');
+      dialog.className = 'mirror-dialog';
+      dialog.tabIndex = -1;
+    }
+    // In the dialog: the prompt's own items, or the front's own for an ad.
+    const inDialog = (item) => dialog && (front === 'prompt' ? item.path.startsWith(mirror.promptPath + '/') ||
+      item.path === mirror.promptPath : item.path === '');
+    const title = mirror.items.findIndex((item) => item.role === 'title');
+    const add = (index) => {
+      const item = mirror.items[index];
+      // The notice is the live region's, said once.
+      if (item.path === '' && item.name === mirror.notice && item.role !== 'button') return;
+      const el = mirrorElement(item, index, mirror);
+      (inDialog(item) ? dialog : mirrorBox).appendChild(el);
+    };
+    if (title >= 0) add(title);
+    mirror.items.forEach((item, index) => {
+      if (item.role === 'text') add(index);
+    });
+    mirror.order.forEach(add);
+    if (dialog) {
+      mirrorBox.appendChild(dialog);
+      const heading = dialog.querySelector('h1, .mirror-item');
+      if (heading) dialog.setAttribute('aria-label', heading.textContent);
+    }
+    const titleText = title >= 0 ? mirror.items[title].name : null;
+    // Focus: the dialog takes it and gives it back; a new screen gives it to its title.
+    if (dialog && !mirrorLastFront) {
+      dialog.focus();
+    } else if (!dialog && mirrorLastFront) {
+      const back = mirrorBox.querySelector('h1');
+      if (back) back.focus();
+    } else if (focusedPath) {
+      const again = Array.from(mirrorBox.querySelectorAll('[data-path]')).find((el) => el.dataset.path === focusedPath);
+      if (again) again.focus();
+      else if (mirrorBox.querySelector('h1')) mirrorBox.querySelector('h1').focus();
+    } else if (titleText !== titleBefore && titleBefore !== null) {
+      const heading = mirrorBox.querySelector('h1');
+      if (heading && (hadFocus || document.activeElement === document.body)) heading.focus();
+    }
+    // The notice once; the rewarded video when it starts and when it can be closed.
+    if (mirror.notice && mirror.notice !== mirrorLastNotice) announce(mirror.notice);
+    mirrorLastNotice = mirror.notice;
+    const hasClose = dialog ? !!dialog.querySelector('button') : false;
+    if (front === 'rewarded' && mirrorLastFront !== 'rewarded') {
+      const said = Array.from(dialog.querySelectorAll('.mirror-item')).map((el) => el.textContent).join('. ');
+      announce(said);
+    } else if (front === 'rewarded' && hasClose && !mirrorHadClose) {
+      announce(dialog.querySelector('button').textContent);
+    }
+    mirrorHadClose = hasClose;
+    mirrorLastFront = front;
+    mirrorShown = {title: titleText};
+  }
+
+  page.mirrorChanged = function () {
+    if (mirrorPending) return;
+    mirrorPending = true;
+    // After the frame that changed it, outside the program's own call.
+    setTimeout(buildMirror, 0);
   };
 
   // --- scripts on virtual time, for the page's tests: one run at a time,

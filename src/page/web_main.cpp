@@ -20,6 +20,7 @@
 #include "view/frame_pacing.h"
 #include "view/layout.h"
 #include "view/pointer_input.h"
+#include "view/semantic_mirror.h"
 
 #include <emscripten/emscripten.h>
 #include <emscripten/eventloop.h>
@@ -76,6 +77,7 @@ EM_JS(void, addon_listen, (), { Module.addonPage.listen(); });
 // display language; the reason is the program's own line.
 EM_JS(void, addon_fail, (int again, const char* why), { Module.addonPage.failToStart(again, UTF8ToString(why)); });
 EM_JS(void, addon_set_lang, (const char* code), { document.documentElement.lang = UTF8ToString(code); });
+EM_JS(void, addon_mirror_changed, (), { Module.addonPage.mirrorChanged(); });
 
 std::string take_js_text(char* text)
 {
@@ -193,6 +195,9 @@ public:
         extras.pressed_button = m_session.input->pressed_button();
         if (const auto* notice = m_session.host->notices().shown_at(m_session.host->runtime().now_us()))
             extras.notice = *notice;
+        refresh_mirror(extras.notice);
+        if (m_focus >= 0 && static_cast<std::size_t>(m_focus) < m_mirror.items.size())
+            extras.focus_ring = m_mirror.items[static_cast<std::size_t>(m_focus)].rect;
         m_painter.paint(*m_session.host, extras);
         m_input = false;
         // Logic, layout and the canvas calls of this frame, for the browser benchmark.
@@ -222,6 +227,59 @@ public:
         if (m_session.host)
             m_session.host->press_back();
         m_input = true;
+    }
+
+    // Activating the page's element for a mirror item: a finger's tap at the
+    // middle of what it names, through the same hit test, so nothing is
+    // reached that a finger could not reach.
+    void tap_mirror(int index)
+    {
+        if (!m_session.input || index < 0 || static_cast<std::size_t>(index) >= m_mirror.items.size())
+            return;
+        const auto& item = m_mirror.items[static_cast<std::size_t>(index)];
+        if (item.role != view::MirrorRole::button)
+            return;
+        m_session.input->tap(item.rect.x + item.rect.w / 2, item.rect.y + item.rect.h / 2);
+        m_input = true;
+    }
+
+    // The page's element that has the focus; -1: none. The canvas draws its ring.
+    void focus_mirror(int index)
+    {
+        m_focus = index;
+        m_input = true;
+    }
+
+    // The mirror for the page's elements: where each item is in the canvas's
+    // device pixels, in the order the page lays them out.
+    std::string mirror_json()
+    {
+        nlohmann::json out;
+        out["revision"] = m_mirror_revision;
+        out["lang"] = m_lang;
+        out["rtl"] = m_mirror.right_to_left;
+        const auto viewport = view::Viewport::fit(addon_target_width(), addon_target_height());
+        out["viewport"] = {viewport.scale, viewport.offset_x, viewport.offset_y};
+        out["inFront"] = m_mirror.in_front == view::InFront::prompt         ? "prompt"
+                         : m_mirror.in_front == view::InFront::interstitial ? "interstitial"
+                         : m_mirror.in_front == view::InFront::rewarded     ? "rewarded"
+                                                                            : "";
+        out["promptPath"] = m_mirror.prompt_path;
+        out["notice"] = m_notice;
+        auto items = nlohmann::json::array();
+        for (const auto& item : m_mirror.items)
+            items.push_back({{"role", item.role == view::MirrorRole::title    ? "title"
+                                      : item.role == view::MirrorRole::button ? "button"
+                                                                              : "text"},
+                             {"name", item.name},
+                             {"rect", {item.rect.x, item.rect.y, item.rect.w, item.rect.h}},
+                             {"path", item.path}});
+        out["items"] = std::move(items);
+        auto order = nlohmann::json::array();
+        for (const auto* item : m_mirror.focus_order())
+            order.push_back(item - m_mirror.items.data());
+        out["order"] = std::move(order);
+        return out.dump();
     }
 
     bool back_taken() const { return m_session.host && m_session.host->back_key_taken(); }
@@ -298,6 +356,27 @@ public:
 private:
     std::string m_lang;
 
+    // The mirror is made again only when what it is made from changed; the
+    // page is told then, not every frame.
+    void refresh_mirror(const std::string& notice)
+    {
+        auto key = view::mirror_key(*m_session.host, notice);
+        if (m_mirror_key && *m_mirror_key == key)
+            return;
+        m_mirror = view::build_semantic_mirror(*m_session.host, notice);
+        m_mirror_key = std::move(key);
+        m_notice = notice;
+        ++m_mirror_revision;
+        m_focus = -1;
+        addon_mirror_changed();
+    }
+
+    view::SemanticMirror m_mirror;
+    std::optional<view::MirrorKey> m_mirror_key;
+    std::string m_notice;
+    std::uint64_t m_mirror_revision = 0;
+    int m_focus = -1;
+
     // Paths of the nodes shown in the hierarchy, in tree order, and where
     // each shown button is on the canvas ([x, y, w, h] in canvas units).
     static void collect_shown(const host::Node& node, nlohmann::json& shown, nlohmann::json& buttons,
@@ -328,6 +407,8 @@ private:
         host.use_data_store(std::make_unique<host::web::BrowserDataStore>(host.files()));
         host.use_gallery(std::make_unique<host::web::BrowserGallery>(host.events()));
         m_session = std::move(session);
+        m_mirror_key.reset();
+        m_focus = -1;
         // A new host counts its scene revisions afresh: its first frame is drawn.
         m_painter.forget();
         ++m_runs;
@@ -447,6 +528,27 @@ EMSCRIPTEN_KEEPALIVE void addon_wake()
     if (page::g_app)
         page::g_app->touched();
     page::schedule_frame();
+}
+
+EMSCRIPTEN_KEEPALIVE void addon_tap_mirror(int index)
+{
+    if (page::g_app)
+        page::g_app->tap_mirror(index);
+    page::schedule_frame();
+}
+
+EMSCRIPTEN_KEEPALIVE void addon_focus_mirror(int index)
+{
+    if (page::g_app)
+        page::g_app->focus_mirror(index);
+    page::schedule_frame();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* addon_mirror()
+{
+    static std::string text;
+    text = page::g_app ? page::g_app->mirror_json() : std::string("{}");
+    return text.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE const char* addon_state()
