@@ -173,19 +173,6 @@ const nlohmann::json* written_label(const nlohmann::json& root, const std::strin
     }
 }
 
-// The table's name for a display language.
-std::string code_of(DisplayLanguage language)
-{
-    switch (language) {
-    case DisplayLanguage::Russian: return "ru";
-    case DisplayLanguage::Spanish: return "es";
-    case DisplayLanguage::Portuguese: return "pt";
-    case DisplayLanguage::Arabic: return "ar";
-    case DisplayLanguage::English: break;
-    }
-    return "en";
-}
-
 bool has_letter(const std::string& text)
 {
     // ASCII letters, or any letter of another script (a byte of a multi-byte sequence).
@@ -476,7 +463,7 @@ private:
         auto& file = m_files[scene.file()];
         if (file.is_null())
             file = read_json(scene.file());
-        const std::string code = code_of(current_display_language());
+        const std::string code(display_language_code(current_display_language()));
         scene.walk([&](host::Node& n) {
             const auto* label = n.part<host::LabelPart>();
             if (!label || !n.shown_in_hierarchy() || label->text().empty())
