@@ -113,7 +113,7 @@ async function main() {
     const blobs = (await memoryDump(browser)).reduce((sum, p) => sum + (p.sizes['site_storage/blob_storage'] || 0), 0);
     console.log(`${handed} of ${installs} installs downloaded`);
     console.log(`renderers after the first install: +${(first - start).toFixed(0)} MB; ` +
-      `from there to ${settle} s after the last: +${(settled - first).toFixed(0)} MB`);
+      `from there to ${settle} s after the last: ${settled >= first ? '+' : ''}${(settled - first).toFixed(0)} MB`);
     console.log(`blobs the browser keeps ${settle} s after the last download: ${(blobs / 1048576).toFixed(0)} MB`);
     console.log(`renderers after ${installs} installs of a ${packMb} MB pack: +${(end - start).toFixed(0)} MB, ` +
       `${settle} s later +${(settled - start).toFixed(0)} MB (target under +20 MB)`);
