@@ -3,18 +3,25 @@
 // installed --installs times from the catalogue to the export screen's open
 // button, each handed over as a download. The renderer processes' resident
 // memory (VmRSS in /proc, summed over Chromium's renderers) is printed at the
-// start, after the installs, and again after --settle seconds. --gc 1: and
-// once more after a full collection of the page's JavaScript; --dump 1: the
-// page's files (size and capacity), open streams and fetches held, and the
-// size of the program's memory, after the installs.
+// start, after the first install, after the installs, and again after
+// --settle seconds; then the bytes of blobs the browser process still keeps
+// (the downloads'), from Chromium's memory dump. --gc 1: and once more after
+// a full collection of the page's JavaScript; --dump 1: the page's files
+// (size and capacity), open streams and fetches held, and the size of the
+// program's memory, after the installs. --watch-network 1: with the driver's
+// watch on the page's network, as the browser tests have it elsewhere; it
+// keeps a copy of each response body in the renderer (base64, up to about
+// 200 MB: the renderer's partition_alloc/partitions/buffer in the memory
+// dump), which a visitor's browser has not.
 //
 //   node bench/web_memory.mjs [--site build/web/site] [--pack-mb 10] [--installs 20] [--settle 10] [--gc 1] [--dump 1]
+//                             [--watch-network 1]
 import {cpSync, existsSync, mkdirSync, readdirSync, rmSync, statSync, writeFileSync} from 'node:fs';
 import {randomBytes} from 'node:crypto';
 import {tmpdir} from 'node:os';
 import path from 'node:path';
 import {
-  launchBrowser, option, phonePage, rendererMb, siteDir, state, stopServer, tapButton, toExportScreen, waitForState,
+  launchBrowser, memoryDump, option, phonePage, rendererMb, siteDir, state, stopServer, tapButton, toExportScreen, waitForState,
 } from '../web/page_helpers.mjs';
 import {serve} from '../web/serve.mjs';
 
@@ -34,7 +41,8 @@ async function main() {
   const server = await serve(site, 0);
   const origin = `http://127.0.0.1:${server.address().port}/`;
   // --expose-gc: window.gc, for --gc.
-  const browser = await launchBrowser(path.join(work, 'profile'), ['--js-flags=--expose-gc']);
+  const browser = await launchBrowser(path.join(work, 'profile'), ['--js-flags=--expose-gc'],
+    {network: option('watch-network', '') === '1'});
   const root = browser.process().pid;
   try {
     const page = await phonePage(browser, {downloads});
@@ -44,6 +52,7 @@ async function main() {
     const start = rendererMb(root);
     console.log(`renderers at the start: ${start.toFixed(0)} MB`);
     let handed = 0;
+    let first = 0;
     for (let round = 1; round <= installs; round += 1) {
       for (const name of readdirSync(downloads)) rmSync(path.join(downloads, name), {force: true});
       await toExportScreen(page);
@@ -53,6 +62,7 @@ async function main() {
       while (!(existsSync(file) && statSync(file).size === packMb * 1048576) && Date.now() < until) await sleep(50);
       const got = existsSync(file) && statSync(file).size === packMb * 1048576;
       if (got) handed += 1;
+      if (round === 1) first = rendererMb(root);
       console.log(`install ${round}: ${got ? 'downloaded' : 'NO DOWNLOAD'}, renderers ${rendererMb(root).toFixed(0)} MB`);
       for (let back = 0; back < 6; back += 1) {
         const s = await state(page);
@@ -100,7 +110,11 @@ async function main() {
       await sleep(1000);
       console.log(`after a full collection: +${(rendererMb(root) - start).toFixed(0)} MB`);
     }
+    const blobs = (await memoryDump(browser)).reduce((sum, p) => sum + (p.sizes['site_storage/blob_storage'] || 0), 0);
     console.log(`${handed} of ${installs} installs downloaded`);
+    console.log(`renderers after the first install: +${(first - start).toFixed(0)} MB; ` +
+      `from there to ${settle} s after the last: ${settled >= first ? '+' : ''}${(settled - first).toFixed(0)} MB`);
+    console.log(`blobs the browser keeps ${settle} s after the last download: ${(blobs / 1048576).toFixed(0)} MB`);
     console.log(`renderers after ${installs} installs of a ${packMb} MB pack: +${(end - start).toFixed(0)} MB, ` +
       `${settle} s later +${(settled - start).toFixed(0)} MB (target under +20 MB)`);
   } finally {

@@ -24,7 +24,12 @@ export const siteDir = path.resolve(option('site', path.join(here, '..', 'build'
 
 // Headless Chromium with a profile of its own in `profile`, once the site,
 // the browser and the driver are all there; `extra`: more of its flags.
-export async function launchBrowser(profile, extra = []) {
+// `network: false` leaves out the driver's watch on each page's network: it
+// keeps a copy of every response body in the page's renderer (base64, up to
+// about 200 MB), which a visitor's browser never has, so a measure of the
+// page's own memory goes without it (and without the driver's requests and
+// responses).
+export async function launchBrowser(profile, extra = [], {network = true} = {}) {
   if (!existsSync(path.join(siteDir, 'index.html')))
     throw new Error(`no site at ${siteDir}: build the web preset first (./scripts/setup.sh web)`);
   const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
@@ -39,7 +44,7 @@ export async function launchBrowser(profile, extra = []) {
     '--disable-component-update', `--user-data-dir=${profile}`, ...extra];
   // Chromium's sandbox cannot start for root.
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  return puppeteer.launch({executablePath: chromium, headless: true, args});
+  return puppeteer.launch({executablePath: chromium, headless: true, networkEnabled: network, args});
 }
 
 // A new tab at a phone's size and touch, before any address: its downloads
@@ -51,11 +56,13 @@ export async function phonePage(browser, {downloads, before} = {}) {
     const session = await page.createCDPSession();
     await session.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
   }
-  await page.emulate({
-    viewport: phone,
-    userAgent:
-      'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/124.0 Mobile Safari/537.36',
-  });
+  const userAgent =
+    'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/124.0 Mobile Safari/537.36';
+  await page.emulate({viewport: phone, userAgent});
+  // The driver sets the user agent through its network watch: without it,
+  // directly.
+  if (!browser.isNetworkEnabled())
+    await (await page.createCDPSession()).send('Emulation.setUserAgentOverride', {userAgent});
   if (before) await page.evaluateOnNewDocument(before);
   return page;
 }
@@ -114,6 +121,40 @@ export function rendererMb(root) {
     }
   }
   return kb / 1024;
+}
+
+// What each of the browser's processes holds, by its own accounts
+// (Chromium's memory dump): [{pid, name, sizes}], `sizes` in bytes by the
+// allocator's path (partition_alloc/partitions/buffer,
+// site_storage/blob_storage, v8, ...). The dump collects garbage first.
+export async function memoryDump(browser) {
+  const session = await browser.target().createCDPSession();
+  const events = [];
+  session.on('Tracing.dataCollected', (data) => events.push(...data.value));
+  const complete = new Promise((resolve) => session.once('Tracing.tracingComplete', resolve));
+  await session.send('Tracing.start', {
+    transferMode: 'ReportEvents',
+    traceConfig: {
+      includedCategories: ['disabled-by-default-memory-infra'], excludedCategories: ['*'],
+      memoryDumpConfig: {triggers: []},
+    },
+  });
+  await session.send('Tracing.requestMemoryDump', {deterministic: true, levelOfDetail: 'detailed'});
+  await session.send('Tracing.end');
+  await complete;
+  await session.detach();
+  const names = new Map();
+  for (const event of events)
+    if (event.ph === 'M' && event.name === 'process_name') names.set(event.pid, event.args.name);
+  const processes = [];
+  for (const event of events) {
+    if (event.ph !== 'v' || !event.args || !event.args.dumps) continue;
+    const sizes = {};
+    for (const [name, entry] of Object.entries(event.args.dumps.allocators || {}))
+      if (entry.attrs && entry.attrs.size) sizes[name] = parseInt(entry.attrs.size.value, 16);
+    processes.push({pid: event.pid, name: names.get(event.pid) || '', sizes});
+  }
+  return processes;
 }
 
 // Stops the server and the connections the browser keeps open to it.

@@ -2,7 +2,12 @@
 // copy of the site whose first pack is 10 MB, installed 20 times from the
 // catalogue to the export screen's open button, each handed over as a
 // download. Afterwards the page's file system holds no more file bytes than
-// its folders list: a file a write replaced is gone, not kept by name.
+// its folders list (a file a write replaced is gone, not kept by name), the
+// browser lets go of the downloads' bytes within seconds, and the renderers'
+// resident memory is back within a few MB of where it was after the first
+// install (which leaves the pack stored and every screen of the way drawn
+// once). The driver's watch on the network is off: it keeps a copy of every
+// response in the renderer, which a visitor's browser has not.
 //
 //   node web/test_memory.mjs --site build/web/site
 import {cpSync, existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync, statSync, writeFileSync} from 'node:fs';
@@ -10,14 +15,16 @@ import {randomBytes} from 'node:crypto';
 import {tmpdir} from 'node:os';
 import path from 'node:path';
 import {
-  check, launchBrowser, phonePage, rendererMb, runChecks, siteDir, state, stopServer, tapButton, toExportScreen,
-  waitForState,
+  check, launchBrowser, memoryDump, phonePage, rendererMb, runChecks, siteDir, state, stopServer, tapButton,
+  toExportScreen, waitForState,
 } from './page_helpers.mjs';
 import {serve} from './serve.mjs';
 
 const pack = '1_Realistic_Torch.mcaddon';
 const packBytes = 10 * 1048576;
 const installs = 20;
+// Growth allowed over the 19 installs after the first.
+const slackMb = 20;
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 /* global FS -- the program's file system, in the page */
@@ -44,6 +51,20 @@ const heldFiles = (page) => page.evaluate(() => {
   return {listed, named};
 });
 
+// The bytes of blobs the browser keeps, once it holds less than one pack's
+// worth or 30 s have passed; the dump collects the page's garbage too.
+async function settled(browser) {
+  const blobBytes = (dump) =>
+    dump.reduce((sum, p) => sum + (p.sizes['site_storage/blob_storage'] || 0), 0);
+  let held = blobBytes(await memoryDump(browser));
+  for (const until = Date.now() + 30000; held >= packBytes && Date.now() < until;) {
+    await sleep(2000);
+    held = blobBytes(await memoryDump(browser));
+  }
+  await sleep(1000);
+  return held;
+}
+
 async function main() {
   const work = mkdtempSync(path.join(tmpdir(), 'addon-web-memory-'));
   const site = path.join(work, 'site');
@@ -53,7 +74,7 @@ async function main() {
   writeFileSync(path.join(site, 'assets', pack), randomBytes(packBytes));
   const server = await serve(site, 0);
   const origin = `http://127.0.0.1:${server.address().port}/`;
-  const browser = await launchBrowser(path.join(work, 'profile'));
+  const browser = await launchBrowser(path.join(work, 'profile'), [], {network: false});
   const root = browser.process().pid;
   try {
     const page = await phonePage(browser, {downloads});
@@ -61,7 +82,7 @@ async function main() {
     const started = await waitForState(page, (s) => s.scene === 2 && s.shown.includes('main/s2'), 30);
     check('the catalogue shows', started.ok);
     await sleep(2000);
-    const before = rendererMb(root);
+    let before = 0;
     const missed = [];
     for (let round = 1; round <= installs; round += 1) {
       for (const name of readdirSync(downloads)) rmSync(path.join(downloads, name), {force: true});
@@ -78,15 +99,21 @@ async function main() {
         await page.keyboard.press('Escape');
         await sleep(300);
       }
+      if (round === 1) {
+        await settled(browser);
+        before = rendererMb(root);
+      }
     }
     check(`each of ${installs} installs is handed over whole`, missed.length === 0, `none for ${missed.join(', ')}`);
     const files = await heldFiles(page);
     check('the page keeps no file bytes that no folder lists', files.named <= files.listed,
       `${(files.named / 1048576).toFixed(1)} MB by name, ${(files.listed / 1048576).toFixed(1)} MB listed`);
-    // For the record only: the renderers also keep pack-sized arrays the
-    // page let go (bench/web_memory.mjs measures it).
-    await sleep(10000);
-    console.log(`renderers after ${installs} installs: +${(rendererMb(root) - before).toFixed(0)} MB`);
+    const blobs = await settled(browser);
+    check('the browser lets go of the downloads\' bytes', blobs < packBytes,
+      `${(blobs / 1048576).toFixed(1)} MB of blobs still held 30 s after the last download`);
+    const grown = rendererMb(root) - before;
+    check(`the renderers are back within ${slackMb} MB of where they were after the first install`, grown < slackMb,
+      `+${grown.toFixed(0)} MB after ${installs} installs`);
   } finally {
     await browser.close();
     await stopServer(server);
