@@ -687,7 +687,10 @@ platform::Result<std::string> SceneLoader::read_file(const std::string& path)
     if (static_cast<std::uint64_t>(st.st_size) > max_file_bytes)
         return too_large(static_cast<std::uint64_t>(st.st_size));
     // Read to its end, which may have moved since: never past the limit.
-    std::string text(static_cast<std::size_t>(st.st_size), '\0');
+    // One byte more than the file has, so that the read that finds its end
+    // needs no larger buffer (a step more of zeroed memory, most of it
+    // never used).
+    std::string text(static_cast<std::size_t>(st.st_size) + 1, '\0');
     std::size_t filled = 0;
     for (;;) {
         if (filled == text.size()) {
