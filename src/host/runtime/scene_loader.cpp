@@ -15,6 +15,8 @@
 #include <cstring>
 #include <deque>
 #include <limits>
+#include <map>
+#include <memory_resource>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -24,7 +26,60 @@
 namespace host {
 namespace {
 
-using nlohmann::json;
+// The file's JSON is built, read once by the builder and dropped: its
+// objects, lists and their members come from one arena for the load (a few
+// large blocks instead of thousands of small allocations, each freed again),
+// the one of the thread's load in progress. Texts longer than a string holds
+// in itself still use the heap.
+thread_local std::pmr::memory_resource* t_arena = nullptr;
+
+template <class T>
+struct ArenaAllocator {
+    using value_type = T;
+
+    ArenaAllocator() = default;
+    template <class U>
+    ArenaAllocator(const ArenaAllocator<U>&) noexcept
+    {
+    }
+
+    T* allocate(std::size_t n)
+    {
+        auto* arena = t_arena ? t_arena : std::pmr::new_delete_resource();
+        return static_cast<T*>(arena->allocate(n * sizeof(T), alignof(T)));
+    }
+    void deallocate(T* p, std::size_t n) noexcept
+    {
+        auto* arena = t_arena ? t_arena : std::pmr::new_delete_resource();
+        arena->deallocate(p, n * sizeof(T), alignof(T));
+    }
+
+    template <class U>
+    bool operator==(const ArenaAllocator<U>&) const noexcept
+    {
+        return true;
+    }
+};
+
+// For as long as it lives, the JSON this thread builds comes from its arena.
+// Every value built in its time must be gone before it ends.
+class ArenaScope {
+public:
+    explicit ArenaScope(std::size_t text_bytes) : m_arena(std::max<std::size_t>(text_bytes * 4, 4096))
+    {
+        m_outer = std::exchange(t_arena, &m_arena);
+    }
+    ~ArenaScope() { t_arena = m_outer; }
+    ArenaScope(const ArenaScope&) = delete;
+    ArenaScope& operator=(const ArenaScope&) = delete;
+
+private:
+    std::pmr::monotonic_buffer_resource m_arena;
+    std::pmr::memory_resource* m_outer = nullptr;
+};
+
+using json =
+    nlohmann::basic_json<std::map, std::vector, std::string, bool, std::int64_t, std::uint64_t, double, ArenaAllocator>;
 
 // Inside the loader a problem is thrown to the one catch in load(), which
 // turns it into the refusal: it is found many calls deep in the builder's
@@ -750,6 +805,7 @@ platform::Result<std::unique_ptr<Scene>> SceneLoader::load(std::string_view json
 {
     auto scene = std::make_unique<Scene>(file_label, index);
     try {
+        const ArenaScope arena(json_text.size());
         json j;
         try {
             GuardedParse parse(j, m_max_depth);
