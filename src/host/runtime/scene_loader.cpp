@@ -16,7 +16,7 @@
 #include <deque>
 #include <limits>
 #include <map>
-#include <memory_resource>
+#include <memory>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -28,11 +28,41 @@ namespace {
 
 // The file's JSON is built, read once by the builder and dropped: its
 // objects, lists and their members come from one arena for the load (a few
-// large blocks instead of thousands of small allocations, each freed again),
-// the one of the thread's load in progress. Texts longer than a string holds
-// in itself still use the heap.
-thread_local std::pmr::memory_resource* t_arena = nullptr;
+// large blocks handed out in order and dropped together, instead of
+// thousands of small allocations each freed again), the arena of the
+// thread's load in progress. Texts longer than a string holds in itself
+// still use the heap. (The browser's standard library has no memory
+// resources, so the arena is this file's own.)
+class Arena {
+public:
+    explicit Arena(std::size_t first_block) : m_block_size(std::max<std::size_t>(first_block, 4096)) {}
 
+    void* allocate(std::size_t bytes, std::size_t alignment)
+    {
+        auto at = (m_next + alignment - 1) & ~(alignment - 1);
+        if (m_blocks.empty() || at + bytes > m_end) {
+            const std::size_t size = std::max(m_block_size, bytes + alignment);
+            // Not zeroed: a page of the block is touched only once it is given out.
+            m_blocks.emplace_back(new std::byte[size]);
+            m_next = reinterpret_cast<std::uintptr_t>(m_blocks.back().get());
+            m_end = m_next + size;
+            m_block_size *= 2;
+            at = (m_next + alignment - 1) & ~(alignment - 1);
+        }
+        m_next = at + bytes;
+        return reinterpret_cast<void*>(at);
+    }
+
+private:
+    std::vector<std::unique_ptr<std::byte[]>> m_blocks;
+    std::size_t m_block_size;
+    std::uintptr_t m_next = 0;
+    std::uintptr_t m_end = 0;
+};
+
+thread_local Arena* t_arena = nullptr;
+
+// Without an arena (a value made outside a load), the heap.
 template <class T>
 struct ArenaAllocator {
     using value_type = T;
@@ -45,13 +75,14 @@ struct ArenaAllocator {
 
     T* allocate(std::size_t n)
     {
-        auto* arena = t_arena ? t_arena : std::pmr::new_delete_resource();
-        return static_cast<T*>(arena->allocate(n * sizeof(T), alignof(T)));
+        if (!t_arena)
+            return std::allocator<T>().allocate(n);
+        return static_cast<T*>(t_arena->allocate(n * sizeof(T), alignof(T)));
     }
     void deallocate(T* p, std::size_t n) noexcept
     {
-        auto* arena = t_arena ? t_arena : std::pmr::new_delete_resource();
-        arena->deallocate(p, n * sizeof(T), alignof(T));
+        if (!t_arena)
+            std::allocator<T>().deallocate(p, n);
     }
 
     template <class U>
@@ -65,7 +96,7 @@ struct ArenaAllocator {
 // Every value built in its time must be gone before it ends.
 class ArenaScope {
 public:
-    explicit ArenaScope(std::size_t text_bytes) : m_arena(std::max<std::size_t>(text_bytes * 4, 4096))
+    explicit ArenaScope(std::size_t text_bytes) : m_arena(text_bytes * 4)
     {
         m_outer = std::exchange(t_arena, &m_arena);
     }
@@ -74,8 +105,8 @@ public:
     ArenaScope& operator=(const ArenaScope&) = delete;
 
 private:
-    std::pmr::monotonic_buffer_resource m_arena;
-    std::pmr::memory_resource* m_outer = nullptr;
+    Arena m_arena;
+    Arena* m_outer = nullptr;
 };
 
 using json =
