@@ -39,25 +39,25 @@ public:
 
     void* allocate(std::size_t bytes, std::size_t alignment)
     {
-        auto at = (m_next + alignment - 1) & ~(alignment - 1);
-        if (m_blocks.empty() || at + bytes > m_end) {
-            const std::size_t size = std::max(m_block_size, bytes + alignment);
+        void* at = m_next;
+        if (!at || !std::align(alignment, bytes, at, m_left)) {
+            m_left = std::max(m_block_size, bytes + alignment);
             // Not zeroed: a page of the block is touched only once it is given out.
-            m_blocks.emplace_back(new std::byte[size]);
-            m_next = reinterpret_cast<std::uintptr_t>(m_blocks.back().get());
-            m_end = m_next + size;
+            m_blocks.emplace_back(new std::byte[m_left]);
             m_block_size *= 2;
-            at = (m_next + alignment - 1) & ~(alignment - 1);
+            at = m_blocks.back().get();
+            std::align(alignment, bytes, at, m_left);
         }
-        m_next = at + bytes;
-        return reinterpret_cast<void*>(at);
+        m_next = static_cast<std::byte*>(at) + bytes;
+        m_left -= bytes;
+        return at;
     }
 
 private:
     std::vector<std::unique_ptr<std::byte[]>> m_blocks;
     std::size_t m_block_size;
-    std::uintptr_t m_next = 0;
-    std::uintptr_t m_end = 0;
+    std::byte* m_next = nullptr;
+    std::size_t m_left = 0; // bytes after m_next in its block
 };
 
 thread_local Arena* t_arena = nullptr;

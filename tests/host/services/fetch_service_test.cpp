@@ -564,6 +564,7 @@ TEST(FetchWorkers, FirstTransfersStartedOnSeveralThreadsAtOnceShareOneSetOfWorke
     {
         std::atomic<bool> go{false};
         std::vector<std::jthread> threads;
+        threads.reserve(handles.size());
         for (auto& handle : handles)
             threads.emplace_back([&go, &handle] {
                 while (!go.load())
