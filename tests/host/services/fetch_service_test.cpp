@@ -573,7 +573,8 @@ TEST(FetchWorkers, FirstTransfersStartedOnSeveralThreadsAtOnceShareOneSetOfWorke
             });
         go.store(true);
     }
-    EXPECT_EQ(thread_count(), before + 2);
+    // The starters are joined but may linger a moment; the workers stay.
+    EXPECT_TRUE(threads_settle_at(before + 2));
     ASSERT_TRUE(fetch.wait_idle());
     fetch.deliver(0);
     for (const auto& handle : handles) {
