@@ -15,6 +15,8 @@
 #include <cstring>
 #include <deque>
 #include <limits>
+#include <map>
+#include <memory>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -24,7 +26,91 @@
 namespace host {
 namespace {
 
-using nlohmann::json;
+// The file's JSON is built, read once by the builder and dropped: its
+// objects, lists and their members come from one arena for the load (a few
+// large blocks handed out in order and dropped together, instead of
+// thousands of small allocations each freed again), the arena of the
+// thread's load in progress. Texts longer than a string holds in itself
+// still use the heap. (The browser's standard library has no memory
+// resources, so the arena is this file's own.)
+class Arena {
+public:
+    explicit Arena(std::size_t first_block) : m_block_size(std::max<std::size_t>(first_block, 4096)) {}
+
+    void* allocate(std::size_t bytes, std::size_t alignment)
+    {
+        void* at = m_next;
+        if (!at || !std::align(alignment, bytes, at, m_left)) {
+            m_left = std::max(m_block_size, bytes + alignment);
+            // Not zeroed: a page of the block is touched only once it is given out.
+            m_blocks.emplace_back(new std::byte[m_left]);
+            m_block_size *= 2;
+            at = m_blocks.back().get();
+            std::align(alignment, bytes, at, m_left);
+        }
+        m_next = static_cast<std::byte*>(at) + bytes;
+        m_left -= bytes;
+        return at;
+    }
+
+private:
+    std::vector<std::unique_ptr<std::byte[]>> m_blocks;
+    std::size_t m_block_size;
+    std::byte* m_next = nullptr;
+    std::size_t m_left = 0; // bytes after m_next in its block
+};
+
+thread_local Arena* t_arena = nullptr;
+
+// Without an arena (a value made outside a load), the heap.
+template <class T>
+struct ArenaAllocator {
+    using value_type = T;
+
+    ArenaAllocator() = default;
+    template <class U>
+    ArenaAllocator(const ArenaAllocator<U>&) noexcept
+    {
+    }
+
+    T* allocate(std::size_t n)
+    {
+        if (!t_arena)
+            return std::allocator<T>().allocate(n);
+        return static_cast<T*>(t_arena->allocate(n * sizeof(T), alignof(T)));
+    }
+    void deallocate(T* p, std::size_t n) noexcept
+    {
+        if (!t_arena)
+            std::allocator<T>().deallocate(p, n);
+    }
+
+    template <class U>
+    bool operator==(const ArenaAllocator<U>&) const noexcept
+    {
+        return true;
+    }
+};
+
+// For as long as it lives, the JSON this thread builds comes from its arena.
+// Every value built in its time must be gone before it ends.
+class ArenaScope {
+public:
+    explicit ArenaScope(std::size_t text_bytes) : m_arena(text_bytes * 4)
+    {
+        m_outer = std::exchange(t_arena, &m_arena);
+    }
+    ~ArenaScope() { t_arena = m_outer; }
+    ArenaScope(const ArenaScope&) = delete;
+    ArenaScope& operator=(const ArenaScope&) = delete;
+
+private:
+    Arena m_arena;
+    Arena* m_outer = nullptr;
+};
+
+using json =
+    nlohmann::basic_json<std::map, std::vector, std::string, bool, std::int64_t, std::uint64_t, double, ArenaAllocator>;
 
 // Inside the loader a problem is thrown to the one catch in load(), which
 // turns it into the refusal: it is found many calls deep in the builder's
@@ -51,13 +137,19 @@ std::string escape_token(std::string_view token)
     return out;
 }
 
-// A place in the file: the JSON pointer token that leads to it from its
-// parent place. The pointer's text is only made when something is wrong
-// there, since making it at every node would cost a deep tree its depth at
-// every level.
+// A place in the file: the member name or the element index that leads to
+// it from its parent place. The pointer's text is only made when something
+// is wrong there, since making it at every node would cost a deep tree its
+// depth at every level; so is each token, since most places never need one.
+// A name is one of the loader's own words or a member name of the file's
+// JSON, which outlives the builder.
 struct Place {
     const Place* parent = nullptr; // none for the file's top
-    std::string token;             // escaped
+    std::string_view name;         // unescaped; unused for an element
+    std::size_t index = 0;
+    bool is_element = false;
+
+    std::string token() const { return is_element ? std::to_string(index) : escape_token(name); }
 
     std::string pointer() const
     {
@@ -66,7 +158,7 @@ struct Place {
             chain.push_back(p);
         std::string out;
         for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-            out += "/" + (*it)->token;
+            out += "/" + (*it)->token();
         return out;
     }
     std::string pointer(std::string_view key) const { return pointer() + "/" + escape_token(key); }
@@ -85,6 +177,14 @@ void require_keys(const json& object, const Place& where, std::initializer_list<
         if (!known)
             throw SceneError(where.pointer(key), "unknown key \"" + key + "\"");
     }
+}
+
+// The object's member of that name, or none: one lookup where asking
+// whether it is there and then for it took two or three.
+const json* member(const json& object, std::string_view key)
+{
+    const auto it = object.find(key);
+    return it == object.end() ? nullptr : &*it;
 }
 
 const std::string& text_of(const json& value, const Place& where)
@@ -287,56 +387,59 @@ public:
         require_keys(j, where,
                      {"name", "shown", "clip", "rect", "image", "label", "button", "raw_image", "quad", "components",
                       "children"});
-        if (!j.contains("name"))
+        const json* name_value = member(j, "name");
+        if (!name_value)
             throw error_at(where, "a node needs a \"name\"");
         const auto& name_at = at(where, "name");
-        const auto& name = text_of(j["name"], name_at);
+        const auto& name = text_of(*name_value, name_at);
         if (name.empty() || name.find('/') != std::string::npos)
             throw error_at(name_at, "a node name is not empty and holds no \"/\"");
         auto n = std::make_shared<Node>(name, parent, &m_scene);
-        if (j.contains("shown")) {
-            if (!j["shown"].is_boolean())
+        if (const json* shown = member(j, "shown")) {
+            if (!shown->is_boolean())
                 throw SceneError(where.pointer("shown"), "expected true or false");
-            n->m_shown = j["shown"].get<bool>();
+            n->m_shown = shown->get<bool>();
         }
         n->refresh_shown_in_hierarchy();
-        if (j.contains("clip")) {
-            if (!j["clip"].is_boolean())
+        if (const json* clip = member(j, "clip")) {
+            if (!clip->is_boolean())
                 throw SceneError(where.pointer("clip"), "expected true or false");
-            n->m_clips = j["clip"].get<bool>();
+            n->m_clips = clip->get<bool>();
         }
-        if (j.contains("rect"))
-            n->rect = rect(j["rect"], at(where, "rect"));
-        if (j.contains("image"))
-            image(*n, j["image"], at(where, "image"));
-        if (j.contains("label"))
-            label(*n, j["label"], at(where, "label"));
-        if (j.contains("raw_image")) {
+        if (const json* r = member(j, "rect"))
+            n->rect = rect(*r, at(where, "rect"));
+        if (const json* part = member(j, "image"))
+            image(*n, *part, at(where, "image"));
+        if (const json* part = member(j, "label"))
+            label(*n, *part, at(where, "label"));
+        if (const json* part = member(j, "raw_image")) {
             const auto& w = at(where, "raw_image");
-            require_keys(j["raw_image"], w, {"picture"});
+            require_keys(*part, w, {"picture"});
             n->m_raw_image.emplace(*n);
-            if (j["raw_image"].contains("picture"))
-                n->m_raw_image->picture = text_of(j["raw_image"]["picture"], at(w, "picture"));
+            if (const json* picture = member(*part, "picture"))
+                n->m_raw_image->picture = text_of(*picture, at(w, "picture"));
         }
-        if (j.contains("quad")) {
+        if (const json* part = member(j, "quad")) {
             const auto& w = at(where, "quad");
-            require_keys(j["quad"], w, {"color"});
+            require_keys(*part, w, {"color"});
             n->m_quad.emplace(*n);
-            if (j["quad"].contains("color"))
-                n->m_quad->m_color = color_of(j["quad"]["color"], at(w, "color"));
+            if (const json* color = member(*part, "color"))
+                n->m_quad->m_color = color_of(*color, at(w, "color"));
         }
-        if (j.contains("button"))
-            button(*n, j["button"], at(where, "button"));
-        if (j.contains("components"))
-            components(n, j["components"], at(where, "components"));
-        if (j.contains("children")) {
+        if (const json* part = member(j, "button"))
+            button(*n, *part, at(where, "button"));
+        if (const json* list = member(j, "components"))
+            components(n, *list, at(where, "components"));
+        if (const json* children = member(j, "children")) {
             const auto& w = at(where, "children");
-            if (!j["children"].is_array())
+            if (!children->is_array())
                 throw error_at(w, "expected a list of nodes");
-            std::set<std::string> names;
-            for (std::size_t i = 0; i < j["children"].size(); ++i) {
+            // The names live in the children, which the node keeps.
+            std::set<std::string_view> names;
+            n->m_children.reserve(children->size());
+            for (std::size_t i = 0; i < children->size(); ++i) {
                 const auto& cw = at(w, i);
-                auto child = node(j["children"][i], n.get(), cw);
+                auto child = node((*children)[i], n.get(), cw);
                 if (!names.insert(child->name()).second)
                     throw SceneError(cw.pointer("name"), "a sibling is already called \"" + child->name() + "\"");
                 n->m_children.push_back(std::move(child));
@@ -377,11 +480,8 @@ public:
 private:
     // Places live as long as the builder: references and calls keep theirs
     // until they are resolved.
-    const Place& at(const Place& base, std::string_view key)
-    {
-        return m_places.emplace_back(Place{&base, escape_token(key)});
-    }
-    const Place& at(const Place& base, std::size_t i) { return m_places.emplace_back(Place{&base, std::to_string(i)}); }
+    const Place& at(const Place& base, std::string_view key) { return m_places.emplace_back(Place{&base, key}); }
+    const Place& at(const Place& base, std::size_t i) { return m_places.emplace_back(Place{&base, {}, i, true}); }
 
     std::shared_ptr<Node> find(const std::string& path, const Place& where) const
     {
@@ -397,11 +497,12 @@ private:
             return {value.get<std::string>(), {}, &where};
         if (value.is_object()) {
             require_keys(value, where, {"path", "type"});
-            if (!value.contains("path"))
+            const json* path = member(value, "path");
+            if (!path)
                 throw error_at(where, "a reference needs a \"path\"");
-            RefText r{text_of(value["path"], at(where, "path")), {}, &where};
-            if (value.contains("type"))
-                r.type = text_of(value["type"], at(where, "type"));
+            RefText r{text_of(*path, at(where, "path")), {}, &where};
+            if (const json* type = member(value, "type"))
+                r.type = text_of(*type, at(where, "type"));
             return r;
         }
         throw error_at(where, "expected a node path or {\"path\", \"type\"}");
@@ -438,17 +539,17 @@ private:
         require_keys(j, where, {"picture", "color", "fill", "fill_direction"});
         n.m_image.emplace(n);
         auto& part = *n.m_image;
-        if (j.contains("picture"))
-            part.picture = text_of(j["picture"], at(where, "picture"));
-        if (j.contains("color"))
-            part.m_color = color_of(j["color"], at(where, "color"));
-        if (j.contains("fill")) {
+        if (const json* picture = member(j, "picture"))
+            part.picture = text_of(*picture, at(where, "picture"));
+        if (const json* color = member(j, "color"))
+            part.m_color = color_of(*color, at(where, "color"));
+        if (const json* fill = member(j, "fill")) {
             const auto& w = at(where, "fill");
-            part.m_fill = static_cast<float>(number_within(j["fill"], w, 0, 1, "a fill amount is from 0 to 1"));
+            part.m_fill = static_cast<float>(number_within(*fill, w, 0, 1, "a fill amount is from 0 to 1"));
         }
-        if (j.contains("fill_direction")) {
+        if (const json* direction = member(j, "fill_direction")) {
             const auto& w = at(where, "fill_direction");
-            const auto& d = text_of(j["fill_direction"], w);
+            const auto& d = text_of(*direction, w);
             if (d == "none")
                 part.fill_direction = FillDirection::none;
             else if (d == "horizontal")
@@ -465,33 +566,34 @@ private:
         require_keys(j, where, {"text", "key", "size", "color", "align"});
         n.m_label.emplace(n);
         auto& part = *n.m_label;
-        if (j.contains("text"))
-            part.m_text = text_of(j["text"], at(where, "text"));
-        if (j.contains("key")) {
+        const json* text = member(j, "text");
+        if (text)
+            part.m_text = text_of(*text, at(where, "text"));
+        if (const json* key = member(j, "key")) {
             const auto& w = at(where, "key");
-            if (j.contains("text"))
+            if (text)
                 throw error_at(w, "a label has a text or a key, not both");
-            part.key = text_of(j["key"], w);
+            part.key = text_of(*key, w);
             if (!m_texts || !m_texts->has(part.key))
                 throw error_at(w, "no text has the key \"" + part.key + "\"");
             // Shown nodes take it afresh as they show; this is what a hidden one holds meanwhile.
             part.m_text = m_texts->text(part.key, display_language_now());
         }
-        if (j.contains("size")) {
+        if (const json* size_value = member(j, "size")) {
             const auto& w = at(where, "size");
             // A text this tall already fills the screen.
             constexpr double largest = 1000;
-            const double size = number_within(j["size"], w, -std::numeric_limits<double>::max(), largest,
+            const double size = number_within(*size_value, w, -std::numeric_limits<double>::max(), largest,
                                               "a text size is at most 1000");
             if (!(size > 0))
                 throw error_at(w, "a text size is above 0");
             part.size = static_cast<float>(size);
         }
-        if (j.contains("color"))
-            part.m_color = color_of(j["color"], at(where, "color"));
-        if (j.contains("align")) {
+        if (const json* color = member(j, "color"))
+            part.m_color = color_of(*color, at(where, "color"));
+        if (const json* align = member(j, "align")) {
             const auto& w = at(where, "align");
-            const auto& a = text_of(j["align"], w);
+            const auto& a = text_of(*align, w);
             if (a == "left")
                 part.align = Align::left;
             else if (a == "center")
@@ -507,24 +609,30 @@ private:
     {
         require_keys(j, where, {"calls"});
         n.m_button.emplace(n);
-        if (!j.contains("calls"))
+        const json* calls = member(j, "calls");
+        if (!calls)
             return;
         const auto& w = at(where, "calls");
-        if (!j["calls"].is_array())
+        if (!calls->is_array())
             throw error_at(w, "expected a list of calls");
-        for (std::size_t i = 0; i < j["calls"].size(); ++i) {
+        for (std::size_t i = 0; i < calls->size(); ++i) {
             const auto& cw = at(w, i);
-            const auto& c = j["calls"][i];
+            const auto& c = (*calls)[i];
             require_keys(c, cw, {"path", "type", "op", "node", "int"});
-            for (auto key : {"path", "type", "op"})
-                if (!c.contains(key))
+            const json* path = member(c, "path");
+            const json* type_value = member(c, "type");
+            const json* op_value = member(c, "op");
+            const json* node_value = member(c, "node");
+            const json* int_value = member(c, "int");
+            for (auto [key, given] : {std::pair{"path", path}, {"type", type_value}, {"op", op_value}})
+                if (!given)
                     throw error_at(cw, std::string("a call needs \"") + key + "\"");
             ButtonCall call;
-            call.node_path = text_of(c["path"], at(cw, "path"));
+            call.node_path = text_of(*path, at(cw, "path"));
             const auto& type_at = at(cw, "type");
-            call.component_type = text_of(c["type"], type_at);
+            call.component_type = text_of(*type_value, type_at);
             const auto& op_at = at(cw, "op");
-            call.operation = text_of(c["op"], op_at);
+            call.operation = text_of(*op_value, op_at);
             const auto* type = m_registry.find(call.component_type);
             if (!type)
                 throw error_at(type_at, "unknown component type \"" + call.component_type + "\"");
@@ -534,20 +642,20 @@ private:
             call.arg_kind = op->arg;
             switch (op->arg) {
             case platform::OperationArg::none:
-                if (c.contains("node") || c.contains("int"))
+                if (node_value || int_value)
                     throw error_at(cw, call.operation + " takes no argument");
                 break;
             case platform::OperationArg::node:
-                if (!c.contains("node") || c.contains("int"))
+                if (!node_value || int_value)
                     throw error_at(cw, call.operation + " takes a node: give \"node\"");
-                call.node_arg_path = text_of(c["node"], at(cw, "node"));
+                call.node_arg_path = text_of(*node_value, at(cw, "node"));
                 break;
             case platform::OperationArg::integer:
-                if (!c.contains("int") || c.contains("node"))
+                if (!int_value || node_value)
                     throw error_at(cw, call.operation + " takes a whole number: give \"int\"");
-                if (!c["int"].is_number_integer())
+                if (!int_value->is_number_integer())
                     throw SceneError(cw.pointer("int"), "expected a whole number");
-                call.int_arg = whole_number(c["int"], cw.pointer("int"));
+                call.int_arg = whole_number(*int_value, cw.pointer("int"));
                 break;
             }
             n.m_button->calls.push_back(std::move(call));
@@ -563,10 +671,11 @@ private:
             const auto& cw = at(where, i);
             const auto& c = j[i];
             require_keys(c, cw, {"type", "fields"});
-            if (!c.contains("type"))
+            const json* type_value = member(c, "type");
+            if (!type_value)
                 throw error_at(cw, "a component needs a \"type\"");
             const auto& type_at = at(cw, "type");
-            const auto& type_name = text_of(c["type"], type_at);
+            const auto& type_name = text_of(*type_value, type_at);
             const auto* type = m_registry.find(type_name);
             if (!type)
                 throw error_at(type_at, "unknown component type \"" + type_name + "\"");
@@ -581,8 +690,8 @@ private:
             slot.node = n.get();
             m_scene.m_slots.push_back(slot);
             const auto slot_index = m_scene.m_slots.size() - 1;
-            if (c.contains("fields"))
-                fields(slot_index, *type, c["fields"], at(cw, "fields"));
+            if (const json* fields_value = member(c, "fields"))
+                fields(slot_index, *type, *fields_value, at(cw, "fields"));
             n->m_components.push_back(component);
         }
     }
@@ -592,7 +701,9 @@ private:
         if (!j.is_object())
             throw error_at(where, "expected an object of fields");
         auto& component = *m_scene.m_slots[slot_index].component;
-        for (const auto& [name, value] : j.items()) {
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            const std::string& name = it.key(); // the file's own, which outlives its place
+            const json& value = it.value();
             const auto& fw = at(where, name);
             const auto* field = type.field(name);
             if (!field)
@@ -662,7 +773,10 @@ platform::Result<std::string> SceneLoader::read_file(const std::string& path)
     if (static_cast<std::uint64_t>(st.st_size) > max_file_bytes)
         return too_large(static_cast<std::uint64_t>(st.st_size));
     // Read to its end, which may have moved since: never past the limit.
-    std::string text(static_cast<std::size_t>(st.st_size), '\0');
+    // One byte more than the file has, so that the read that finds its end
+    // needs no larger buffer (a step more of zeroed memory, most of it
+    // never used).
+    std::string text(static_cast<std::size_t>(st.st_size) + 1, '\0');
     std::size_t filled = 0;
     for (;;) {
         if (filled == text.size()) {
@@ -722,6 +836,7 @@ platform::Result<std::unique_ptr<Scene>> SceneLoader::load(std::string_view json
 {
     auto scene = std::make_unique<Scene>(file_label, index);
     try {
+        const ArenaScope arena(json_text.size());
         json j;
         try {
             GuardedParse parse(j, m_max_depth);

@@ -22,6 +22,7 @@
 #include <system_error>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace host {
 
@@ -184,6 +185,10 @@ struct FetchCore : FetchTable<std::shared_ptr<FetchState>> {
     std::deque<std::shared_ptr<FetchState>> queue;
     std::size_t running = 0;
     bool stopping = false;
+    // Started with the first transfer, under the mutex, and joined by the
+    // service: a run that fetches nothing starts no thread.
+    std::size_t worker_count = 0;
+    std::vector<std::thread> workers;
 };
 
 } // namespace detail
@@ -613,6 +618,10 @@ public:
         m_core->note_started(m_state);
         if (m_core->stopping)
             return; // never completes: the service is gone
+        if (!start_workers()) {
+            m_state->finished = true;
+            return;
+        }
         m_state->queued = true;
         m_core->queue.push_back(m_state);
         m_core->wake.notify_one();
@@ -622,21 +631,43 @@ public:
     {
         return m_state->visible ? m_state->body.bytes() : std::span<const std::byte>{};
     }
+
+private:
+    // Under the core's mutex. The workers of a service start together with
+    // its first transfer; a system out of threads fails this transfer (the
+    // next one tries again) rather than the app, and runs with the workers
+    // it got.
+    bool start_workers()
+    {
+        auto& workers = m_core->workers;
+        if (!workers.empty())
+            return true;
+        try {
+            while (workers.size() < m_core->worker_count)
+                workers.emplace_back(worker_loop, m_core);
+        } catch (const std::system_error& e) {
+            if (workers.empty()) {
+                fail_connection(*m_state, std::string("cannot start a transfer thread: ") + e.what());
+                return false;
+            }
+        }
+        return true;
+    }
 };
 
 } // namespace
 
 FetchService::FetchService(FetchOptions options) : m_options(std::move(options)), m_core(std::make_shared<FetchCore>())
 {
-    const std::size_t workers = std::clamp<std::size_t>(m_options.workers, 1, 16);
-    for (std::size_t i = 0; i < workers; ++i)
-        m_workers.emplace_back(worker_loop, m_core);
+    m_core->worker_count = std::clamp<std::size_t>(m_options.workers, 1, 16);
 }
 
 FetchService::~FetchService()
 {
+    std::vector<std::thread> workers;
     {
         std::lock_guard lock(m_core->mutex);
+        workers = std::move(m_core->workers);
         m_core->stopping = true;
         for (auto& state : m_core->pending)
             state->abandoned.store(true);
@@ -645,7 +676,7 @@ FetchService::~FetchService()
         m_core->queue.clear();
     }
     m_core->wake.notify_all();
-    for (auto& worker : m_workers)
+    for (auto& worker : workers)
         worker.join();
 }
 

@@ -16,8 +16,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <thread>
-#include <vector>
 
 namespace host {
 
@@ -36,7 +34,8 @@ struct FetchOptions {
     // The asset folder: addresses starting with it (then '/') are read as files.
     std::string asset_folder;
     std::chrono::milliseconds connect_timeout{30'000};
-    // Transfers that may run at the same time; more wait in a queue.
+    // Transfers that may run at the same time; more wait in a queue. The
+    // worker threads start with the first transfer started.
     std::size_t workers = 4;
     // The largest body a fetch takes, announced or received, web or asset
     // file; a larger one fails that fetch instead of exhausting memory.
@@ -95,7 +94,6 @@ public:
 private:
     FetchOptions m_options;
     std::shared_ptr<detail::FetchCore> m_core;
-    std::vector<std::thread> m_workers;
 };
 
 } // namespace host

@@ -12,6 +12,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -116,15 +118,55 @@ TEST_P(BrokenTables, AreRefusedWholeWithTheKeyAndLanguageThatFail)
 
 INSTANTIATE_TEST_SUITE_P(
     TextTable, BrokenTables,
-    testing::Values(BrokenTable{"a_language_missing", R"({"k": {"en": "A", "ru": "Б", "es": "C", "pt": "D"}})",
-                                "t.json: k: no text in \"ar\""},
-                    BrokenTable{"an_empty_text", R"({"k": {"en": "A", "ru": "", "es": "C", "pt": "D", "ar": "ع"}})",
-                                "t.json: k: no text in \"ru\""},
-                    BrokenTable{"a_number", R"({"k": {"en": "A", "ru": "Б", "es": 3, "pt": "D", "ar": "ع"}})",
-                                "t.json: k: no text in \"es\""},
-                    BrokenTable{"not_an_object_of_languages", R"({"k": "A"})", "t.json: k: not an object of languages"},
-                    BrokenTable{"not_json", R"({"k": )", "t.json: not a JSON object of texts"}),
+    testing::Values(
+        BrokenTable{"a_language_missing", R"({"k": {"en": "A", "ru": "Б", "es": "C", "pt": "D"}})",
+                    "t.json: k: no text in \"ar\""},
+        BrokenTable{"an_empty_text", R"({"k": {"en": "A", "ru": "", "es": "C", "pt": "D", "ar": "ع"}})",
+                    "t.json: k: no text in \"ru\""},
+        BrokenTable{"a_number", R"({"k": {"en": "A", "ru": "Б", "es": 3, "pt": "D", "ar": "ع"}})",
+                    "t.json: k: no text in \"es\""},
+        BrokenTable{"not_an_object_of_languages", R"({"k": "A"})", "t.json: k: not an object of languages"},
+        BrokenTable{"not_json", R"({"k": )", "t.json: not a JSON object of texts"},
+        BrokenTable{"a_list", R"([{"k": {"en": "A"}}])", "t.json: not a JSON object of texts"},
+        BrokenTable{"a_text", R"("k")", "t.json: not a JSON object of texts"},
+        BrokenTable{"empty", "", "t.json: not a JSON object of texts"},
+        BrokenTable{"text_after_the_object", R"({} {})", "t.json: not a JSON object of texts"},
+        BrokenTable{"a_language_holding_a_list", R"({"k": {"en": ["A"], "ru": "Б", "es": "C", "pt": "D", "ar": "ع"}})",
+                    "t.json: k: no text in \"en\""},
+        BrokenTable{"a_language_holding_null", R"({"k": {"en": "A", "ru": "Б", "es": "C", "pt": null, "ar": "ع"}})",
+                    "t.json: k: no text in \"pt\""},
+        BrokenTable{"the_later_of_two_texts_of_a_language_is_empty",
+                    R"({"k": {"en": "A", "ru": "Б", "es": "C", "pt": "D", "ar": "ع", "en": ""}})",
+                    "t.json: k: no text in \"en\""},
+        BrokenTable{"the_later_of_two_entries_is_broken",
+                    R"({"k": {"en": "A", "ru": "Б", "es": "C", "pt": "D", "ar": "ع"}, "k": [1]})",
+                    "t.json: k: not an object of languages"},
+        BrokenTable{"the_first_broken_key_by_name_not_by_place",
+                    R"({"b": 2, "a": {"en": "A", "ru": "Б", "es": "C", "pt": "D"}})", "t.json: a: no text in \"ar\""}),
     [](const testing::TestParamInfo<BrokenTable>& c) { return std::string(c.param.name); });
+
+TEST(TextTable, KeepsTheLaterOfTwoEntriesOrTextsAndPassesOverWhatIsNoLanguageOfIts)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"the later entry", R"({"k": [1], "k": {"en": "A", "ru": "Б", "es": "C", "pt": "D", "ar": "ع"}})"},
+        {"the later text", R"({"k": {"en": "", "ru": "Б", "es": "C", "pt": "D", "ar": "ع", "en": "A"}})"},
+        {"a member that is no language",
+         R"({"k": {"de": {"x": [{"en": ""}]}, "en": "A", "ru": "Б", "es": "C", "pt": "D", "ar": "ع", "fr": 1}})"},
+    };
+    for (const auto& [name, json] : cases) {
+        SCOPED_TRACE(name);
+        host::TextTable table;
+        const auto loaded = table.load(json, "t.json");
+        ASSERT_TRUE(loaded) << loaded.error();
+        EXPECT_EQ(table.keys(), std::vector<std::string>{"k"});
+        EXPECT_EQ(table.text("k", DisplayLanguage::English), "A");
+        EXPECT_EQ(table.text("k", DisplayLanguage::Arabic), "ع");
+    }
+    host::TextTable table;
+    ASSERT_TRUE(table.load(R"({"ok": {"en": "A", "ru": "Б", "es": "C", "pt": "D", "ar": "ع"}})", "t.json"));
+    ASSERT_TRUE(table.load("{}", "t.json"));
+    EXPECT_TRUE(table.keys().empty()) << "an empty table replaces the one before";
+}
 
 TEST(TextTable, FilledReplacesEveryPlaceholder)
 {

@@ -11,12 +11,17 @@
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <netinet/in.h>
+#include <string>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -482,6 +487,100 @@ TEST(FetchService, AFetchThatOutlivesTheServiceCanStillBeReleased)
     }
     EXPECT_FALSE(handle->is_done());
     handle.release();
+}
+
+// Threads of this process now; a thread just joined may linger a moment.
+std::size_t thread_count()
+{
+    const auto tasks = std::filesystem::directory_iterator("/proc/self/task");
+    return static_cast<std::size_t>(std::distance(begin(tasks), end(tasks)));
+}
+
+bool threads_settle_at(std::size_t count)
+{
+    for (int i = 0; i < 200 && thread_count() != count; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return thread_count() == count;
+}
+
+TEST(FetchWorkers, StartWithTheFirstTransferAsManyAsSetAndEndWithTheService)
+{
+    test::TempDir dir;
+    test::write_file(dir / "a", "a");
+    const std::pair<std::size_t, std::size_t> cases[] = {{1, 1}, {3, 3}, {0, 1}, {40, 16}}; // set, started
+    for (const auto& [set, started] : cases) {
+        SCOPED_TRACE("workers " + std::to_string(set));
+        const auto before = thread_count();
+        {
+            FetchService fetch{FetchOptions{dir.str(), std::chrono::milliseconds(30'000), set}};
+            auto first = fetch.create_get(dir / "a");
+            EXPECT_EQ(thread_count(), before) << "a service that has fetched nothing runs no thread";
+            complete(fetch, first);
+            EXPECT_EQ(body_text(*first), "a");
+            EXPECT_EQ(thread_count(), before + started);
+            auto second = fetch.create_get(dir / "a");
+            complete(fetch, second);
+            EXPECT_EQ(body_text(*second), "a");
+            EXPECT_EQ(thread_count(), before + started) << "the first transfer's workers serve the next";
+        }
+        EXPECT_TRUE(threads_settle_at(before));
+    }
+}
+
+TEST(FetchWorkers, AServiceThatNeverStartedATransferStopsCleanly)
+{
+    test::TempDir dir;
+    test::write_file(dir / "a", "a");
+    const auto before = thread_count();
+    {
+        FetchService unused{FetchOptions{dir.str()}};
+    }
+    platform::FetchHandle created;
+    platform::FetchHandle started_late;
+    {
+        FetchService fetch{FetchOptions{dir.str()}};
+        created = fetch.create_get(dir / "a");
+        started_late = fetch.create_get(dir / "a");
+    }
+    // Started once its service is gone: it never completes, and starts no worker.
+    started_late->start();
+    EXPECT_FALSE(started_late->is_done());
+    EXPECT_FALSE(created->is_done());
+    EXPECT_EQ(thread_count(), before);
+    created.release();
+    started_late.release();
+}
+
+TEST(FetchWorkers, FirstTransfersStartedOnSeveralThreadsAtOnceShareOneSetOfWorkers)
+{
+    test::TempDir dir;
+    test::write_file(dir / "a", "a");
+    const auto before = thread_count();
+    FetchService fetch{FetchOptions{dir.str(), std::chrono::milliseconds(30'000), 2}};
+    constexpr std::size_t starters = 6;
+    std::vector<platform::FetchHandle> handles;
+    for (std::size_t i = 0; i < starters; ++i)
+        handles.push_back(fetch.create_get(dir / "a"));
+    {
+        std::atomic<bool> go{false};
+        std::vector<std::jthread> threads;
+        threads.reserve(handles.size());
+        for (auto& handle : handles)
+            threads.emplace_back([&go, &handle] {
+                while (!go.load())
+                    std::this_thread::yield();
+                handle->start();
+            });
+        go.store(true);
+    }
+    // The starters are joined but may linger a moment; the workers stay.
+    EXPECT_TRUE(threads_settle_at(before + 2));
+    ASSERT_TRUE(fetch.wait_idle());
+    fetch.deliver(0);
+    for (const auto& handle : handles) {
+        ASSERT_TRUE(handle->is_done());
+        EXPECT_EQ(body_text(*handle), "a");
+    }
 }
 
 } // namespace
