@@ -16,8 +16,6 @@
 #include <cmath>
 #include <map>
 #include <optional>
-#include <system_error>
-#include <thread>
 #include <unordered_map>
 #include <variant>
 
@@ -276,7 +274,7 @@ struct Renderer::Impl {
         std::atomic<std::size_t> next{0};
         // Nothing leaves a thread: a picture that failed there is read again
         // on first use.
-        const auto reader = [&] {
+        auto reader = [&] {
             for (std::size_t i; (i = next.fetch_add(1)) < names.size();) {
                 try {
                     read[i] = read_png_source(source_path(names[i]));
@@ -285,16 +283,25 @@ struct Renderer::Impl {
                 }
             }
         };
-        std::vector<std::thread> readers;
-        try {
-            while (readers.size() + 1 < std::min(picture_readers, names.size()))
-                readers.emplace_back(reader);
-        } catch (const std::system_error&) {
+        // Threads of SDL's own: the error text SDL keeps for a thread (a
+        // missing file sets one) is freed when it ends, not left behind.
+        using Reader = decltype(reader);
+        const auto run = [](void* data) -> int {
+            (*static_cast<Reader*>(data))();
+            return 0;
+        };
+        std::vector<SDL_Thread*> readers;
+        readers.reserve(picture_readers);
+        while (readers.size() + 1 < std::min(picture_readers, names.size())) {
+            SDL_Thread* thread = SDL_CreateThread(run, "picture reader", &reader);
             // No thread to be had: the rest are read here.
+            if (!thread)
+                break;
+            readers.push_back(thread);
         }
         reader();
-        for (auto& thread : readers)
-            thread.join();
+        for (SDL_Thread* thread : readers)
+            SDL_WaitThread(thread, nullptr);
         for (std::size_t i = 0; i < names.size(); ++i)
             if (read[i])
                 sources.emplace(names[i], std::move(*read[i]));
