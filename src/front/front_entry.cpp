@@ -1,7 +1,5 @@
 #include "front/front_entry.h"
 
-#include "front/large_pictures.h"
-
 namespace {
 
 constexpr front::FrontEntry entry{
@@ -10,10 +8,4 @@ constexpr front::FrontEntry entry{
 
 } // namespace
 
-extern "C" const front::FrontEntry* addon_front_entry()
-{
-    // The program asks for the entry once, before the module draws anything.
-    static const bool large_pages = front::use_large_pages_for_pictures();
-    (void)large_pages;
-    return &entry;
-}
+extern "C" const front::FrontEntry* addon_front_entry() { return &entry; }
