@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Wall time of the headless tour (`addon-app tour`: the built-in script and its
-# fourteen 1080 x 1920 screenshots), run N times; prints each run and the
+# twenty-one 1080 x 1920 screenshots), run N times; prints each run and the
 # median. The tour writes into a scratch folder of this script's, removed at
 # the end, so nothing of the user's is touched.
 #

@@ -40,12 +40,23 @@ void PngWriteBehind::start(SurfaceHandle picture, std::string path)
     Write write;
     write.outcome = std::make_unique<Outcome>();
     write.outcome->picture = std::move(picture);
+    write.outcome->make_spare = m_made < max_in_flight;
+    if (write.outcome->make_spare)
+        ++m_made;
     write.thread = std::thread([outcome = write.outcome.get(), path = std::move(path)] {
         // Nothing leaves the thread: an exception there would end the process.
         try {
             outcome->status = write_png(*outcome->picture, path);
         } catch (const std::exception& e) {
             outcome->status = platform::error("cannot write " + path + ": " + e.what());
+        }
+        // A new picture is zeroed as it is made: its pages are faulted in
+        // here, not in a later copy into it (which, without one, makes its
+        // picture itself).
+        if (outcome->make_spare && outcome->picture) {
+            const SDL_Surface& like = *outcome->picture;
+            outcome->spare.reset(
+                SDL_CreateRGBSurfaceWithFormat(0, like.w, like.h, like.format->BitsPerPixel, like.format->format));
         }
         outcome->done.store(true, std::memory_order_release);
     });
@@ -62,9 +73,11 @@ SurfaceHandle PngWriteBehind::copy(const SDL_Surface& frame)
         }
     }
     std::erase(m_spare, nullptr);
-    if (!picture)
+    if (!picture) {
         picture.reset(
             SDL_CreateRGBSurfaceWithFormat(0, frame.w, frame.h, frame.format->BitsPerPixel, frame.format->format));
+        m_made += picture ? 1 : 0;
+    }
     if (!picture)
         return picture;
     const auto row_bytes = static_cast<std::size_t>(frame.w) * frame.format->BytesPerPixel;
@@ -84,8 +97,9 @@ std::vector<platform::Status> PngWriteBehind::finished(bool wait)
             break;
         join(write);
         outcomes.push_back(std::move(write.outcome->status));
-        if (m_spare.size() <= max_in_flight)
-            m_spare.push_back(std::move(write.outcome->picture));
+        for (SurfaceHandle* kept : {&write.outcome->picture, &write.outcome->spare})
+            if (*kept && m_spare.size() <= max_in_flight)
+                m_spare.push_back(std::move(*kept));
         m_writes.pop_front();
     }
     return outcomes;

@@ -32,8 +32,10 @@ public:
     void start(SurfaceHandle picture, std::string path);
     // A copy of `frame` to hand to start(), in the memory of a picture
     // written before when one is free: a fresh picture of a screen's size
-    // costs more in page faults than the copy itself. Null when there is no
-    // memory for it.
+    // costs more in page faults than the copy itself. Until there are as
+    // many pictures as writes in flight, each write also makes one more,
+    // ready for a later copy, off the caller's thread. Null when there is
+    // no memory for it.
     SurfaceHandle copy(const SDL_Surface& frame);
     // The outcome of each write since the last call, in the order started
     // ("cannot write PATH: why", as write_png says it): every one when
@@ -46,6 +48,10 @@ private:
         platform::Status status;
         // Handed back once written, for the next copy.
         SurfaceHandle picture;
+        // Whether the thread makes `spare`, another picture like it, with
+        // its memory touched once already.
+        bool make_spare = false;
+        SurfaceHandle spare;
         // The thread is about to end: joining it does not wait.
         std::atomic<bool> done{false};
     };
@@ -58,6 +64,8 @@ private:
 
     std::deque<Write> m_writes;
     std::vector<SurfaceHandle> m_spare;
+    // Pictures made for copies so far, by copy() or a write's thread.
+    std::size_t m_made = 0;
 };
 
 } // namespace front

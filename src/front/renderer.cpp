@@ -12,8 +12,10 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <unordered_map>
 #include <variant>
 
@@ -81,6 +83,42 @@ bool all_opaque(const SDL_Surface* s)
     }
     return true;
 }
+
+// Reading a picture file once: its pixels and what drawing it needs to know.
+Source read_source(const std::string& path)
+{
+    Source src;
+    if (SurfaceHandle loaded{IMG_Load(path.c_str())}) {
+        src.pixels.reset(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+        if (src.pixels && src.pixels->w > 0 && src.pixels->h > 0) {
+            src.opaque = all_opaque(src.pixels.get());
+            src.uniform = all_same(src.pixels.get());
+            src.first_pixel = *static_cast<const Uint32*>(src.pixels->pixels);
+        }
+    }
+    return src;
+}
+
+// The same off the main thread, for a PNG file only: the image library
+// starts the decoder of another format on first use, which is not safe to
+// do on two threads at once. Nothing for a file that is not a PNG, left to
+// read_source() on the drawing thread.
+std::optional<Source> read_png_source(const std::string& path)
+{
+    SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+    if (!file)
+        return Source{};
+    if (!IMG_isPNG(file)) {
+        SDL_RWclose(file);
+        return std::nullopt;
+    }
+    SDL_RWclose(file);
+    return read_source(path);
+}
+
+// Files decoded at once when a frame needs several new pictures: decoding
+// them is most of a first frame's cost.
+constexpr std::size_t picture_readers = 4;
 
 // Multiplies the colour channels of an ARGB8888 surface by the tint.
 void tint(SDL_Surface* s, SDL_Color c)
@@ -211,17 +249,62 @@ struct Renderer::Impl {
         auto it = sources.find(name);
         if (it != sources.end())
             return it->second;
-        Source src;
-        const std::string path = assets.empty() ? name : assets + "/" + name;
-        if (SurfaceHandle loaded{IMG_Load(path.c_str())}) {
-            src.pixels.reset(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0));
-            if (src.pixels && src.pixels->w > 0 && src.pixels->h > 0) {
-                src.opaque = all_opaque(src.pixels.get());
-                src.uniform = all_same(src.pixels.get());
-                src.first_pixel = *static_cast<const Uint32*>(src.pixels->pixels);
-            }
+        return sources.emplace(name, read_source(source_path(name))).first->second;
+    }
+
+    std::string source_path(const std::string& name) const { return assets.empty() ? name : assets + "/" + name; }
+
+    // Reads the pictures of the list not read yet, on a few threads at once;
+    // what they draw is the same as read one by one on first use.
+    void read_new_sources(const view::DisplayList& list)
+    {
+        std::vector<std::string> names;
+        for (const view::DisplayItem& entry : list.items) {
+            const auto* picture = std::get_if<view::PictureItem>(&entry);
+            if (picture && !picture->picture.empty() && !sources.contains(picture->picture) &&
+                std::find(names.begin(), names.end(), picture->picture) == names.end())
+                names.push_back(picture->picture);
         }
-        return sources.emplace(name, std::move(src)).first->second;
+        if (names.size() < 2)
+            return;
+        // The PNG decoder started here, once, before any thread uses it.
+        if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0)
+            return;
+        std::vector<std::optional<Source>> read(names.size());
+        std::atomic<std::size_t> next{0};
+        // Nothing leaves a thread: a picture that failed there is read again
+        // on first use.
+        auto reader = [&] {
+            for (std::size_t i; (i = next.fetch_add(1)) < names.size();) {
+                try {
+                    read[i] = read_png_source(source_path(names[i]));
+                } catch (const std::exception&) {
+                    read[i].reset();
+                }
+            }
+        };
+        // Threads of SDL's own: the error text SDL keeps for a thread (a
+        // missing file sets one) is freed when it ends, not left behind.
+        using Reader = decltype(reader);
+        const auto run = [](void* data) -> int {
+            (*static_cast<Reader*>(data))();
+            return 0;
+        };
+        std::vector<SDL_Thread*> readers;
+        readers.reserve(picture_readers);
+        while (readers.size() + 1 < std::min(picture_readers, names.size())) {
+            SDL_Thread* thread = SDL_CreateThread(run, "picture reader", &reader);
+            // No thread to be had: the rest are read here.
+            if (!thread)
+                break;
+            readers.push_back(thread);
+        }
+        reader();
+        for (SDL_Thread* thread : readers)
+            SDL_WaitThread(thread, nullptr);
+        for (std::size_t i = 0; i < names.size(); ++i)
+            if (read[i])
+                sources.emplace(names[i], std::move(*read[i]));
     }
 
     // The picture scaled (smoothly) to width x height pixels and tinted.
@@ -533,6 +616,7 @@ struct Renderer::Impl {
         ++frame;
         drawn_labels.clear();
         set_clip({0, 0, target->w, target->h});
+        read_new_sources(list);
         for (const view::DisplayItem& entry : list.items)
             std::visit([this](const auto& it) { item(it); }, entry);
         SDL_RenderPresent(sdl.get());

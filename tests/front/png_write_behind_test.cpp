@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,37 @@ TEST(PngWriteBehind, LetsNoWriteGoUnfinishedWhenItEnds)
     const std::string on_the_spot = dir / "spot.png";
     ASSERT_TRUE(front::write_png(*again, on_the_spot));
     EXPECT_EQ(test::read_file(path), test::read_file(on_the_spot));
+}
+
+// Copies after the first write use pictures made already, one of them on
+// the write's thread: no copy but the first makes a picture of its own,
+// and each holds the frame as it was.
+TEST(PngWriteBehind, CopiesAfterTheFirstWriteUsePicturesMadeAlready)
+{
+    test::TempDir dir;
+    front::PngWriteBehind writer;
+    const auto frame = picture(5);
+    auto first = writer.copy(*frame);
+    ASSERT_TRUE(first);
+    writer.start(std::move(first), dir / "first.png");
+    ASSERT_EQ(writer.finished(true).size(), 1u);
+
+    const int allocations = SDL_GetNumAllocations();
+    auto again = writer.copy(*frame);
+    auto third = writer.copy(*frame);
+    EXPECT_EQ(SDL_GetNumAllocations(), allocations) << "a copy made a picture of its own";
+    for (const auto* copy : {&again, &third}) {
+        ASSERT_TRUE(*copy);
+        ASSERT_EQ((*copy)->w, frame->w);
+        ASSERT_EQ((*copy)->h, frame->h);
+        for (int y = 0; y < frame->h; ++y)
+            ASSERT_EQ(std::memcmp(static_cast<const std::uint8_t*>((*copy)->pixels) + y * (*copy)->pitch,
+                                  static_cast<const std::uint8_t*>(frame->pixels) + y * frame->pitch,
+                                  static_cast<std::size_t>(frame->w) * 4),
+                      0)
+                << "row " << y;
+    }
+    EXPECT_NE(again->pixels, third->pixels);
 }
 
 } // namespace

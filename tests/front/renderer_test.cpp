@@ -5,6 +5,7 @@
 #include "support/app_statics.h"
 #include "support/test_host.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #define STB_IMAGE_STATIC
@@ -170,6 +171,66 @@ TEST(Renderer, PicturesComeFromTheAssetFolderTintedByTheirColour)
     EXPECT_EQ(tinted.r, tinted.g) << text_of(tinted);
     EXPECT_GT(tinted.b, tinted.r + 40) << "a blue tint: " << text_of(tinted) << " from " << text_of(plain);
     EXPECT_EQ(at_canvas(r, 540, 1000), green) << "a missing picture falls back to its flat colour";
+}
+
+// A frame that needs several new pictures reads them together; it must draw
+// just as when each was read on its own first: a PNG, a picture of another
+// format (read the old way), a file that is no picture and a missing one.
+TEST(Renderer, PicturesReadTogetherDrawAsPicturesReadOneByOne)
+{
+    TestHost t;
+    const auto source = std::filesystem::path(ADDON_SOURCE_DIR) / "assets" / "ui" / "gray.png";
+    std::ifstream in(source, std::ios::binary);
+    ASSERT_TRUE(in) << source;
+    t.put_asset("ui/gray.png", std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+    {
+        std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> bmp(
+            SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_RGB888), &SDL_FreeSurface);
+        ASSERT_TRUE(bmp);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) {
+                const SDL_Rect dot{x, y, 1, 1};
+                SDL_FillRect(bmp.get(), &dot, SDL_MapRGB(bmp->format, 30 * x, 200, 30 * y));
+            }
+        ASSERT_EQ(SDL_SaveBMP(bmp.get(), (t.asset_dir() + "/ui/dots.bmp").c_str()), 0) << SDL_GetError();
+    }
+    t.put_asset("ui/broken.png", "\x89PNG\r\n\x1a\n not a picture");
+
+    const auto picture_at = [](int row, const char* name, view::Rgba tint) {
+        view::PictureItem item;
+        item.rect = {0, 400.0f * static_cast<float>(row), 1080, 400};
+        item.picture = name;
+        item.tint = tint;
+        return view::DisplayItem{item};
+    };
+    const std::vector<view::DisplayItem> pictures = {picture_at(0, "ui/gray.png", {255, 255, 255, 255}),
+                                                     picture_at(1, "ui/dots.bmp", {255, 255, 255, 255}),
+                                                     picture_at(2, "ui/broken.png", {0, 192, 0, 255}),
+                                                     picture_at(3, "ui/none.png", {192, 0, 0, 255}),
+                                                     picture_at(4, "ui/gray.png", {0, 0, 255, 200})};
+    view::BoxItem backdrop;
+    backdrop.color = {255, 255, 255, 255};
+    backdrop.clip.area = view::DrawArea::whole_target;
+    backdrop.extent = view::BoxExtent::whole_target;
+    view::DisplayList together;
+    together.items.push_back(backdrop);
+    together.items.insert(together.items.end(), pictures.begin(), pictures.end());
+
+    front::Renderer at_once(t.asset_dir(), half_w, half_h);
+    at_once.draw(together);
+    front::Renderer one_by_one(t.asset_dir(), half_w, half_h);
+    for (const auto& item : pictures)
+        one_by_one.draw(view::DisplayList{{backdrop, item}});
+    one_by_one.draw(together);
+
+    EXPECT_NE(at_canvas(at_once, 540, 200), at_canvas(at_once, 540, 600)) << "both pictures are drawn";
+    EXPECT_EQ(at_canvas(at_once, 540, 1000), green) << "no picture: its flat colour";
+    EXPECT_EQ(at_canvas(at_once, 540, 1400), (Rgb{192, 0, 0}));
+    std::size_t differing = 0;
+    for (int y = 0; y < half_h; ++y)
+        for (int x = 0; x < half_w; ++x)
+            differing += at_once.pixel(x, y) == one_by_one.pixel(x, y) ? 0 : 1;
+    EXPECT_EQ(differing, 0u);
 }
 
 TEST(Renderer, PressedButtonIsDrawnDarkerWhileHeld)
