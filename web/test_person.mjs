@@ -179,7 +179,12 @@ async function main() {
     await page.goto(catalogue, {waitUntil: 'load'});
     await toCatalogue(page);
     await tapButton(page, 'main/s2/cards/mod1');
-    await waitForState(page, (x) => x.shown.includes('main/s3'), 5);
+    const detail = await waitForState(page, (x) => x.shown.includes('main/s3'), 5);
+    // As for the second back below: the page learns that the add-on's page
+    // takes the key from the frame after the switch, and a person's back
+    // comes frames after the page appears; a back in the very frame of the
+    // switch would leave the app.
+    if (detail.ok) await waitForState(page, (x) => x.frames >= detail.state.frames + 2, 5);
     await page.goBack({timeout: 5000}).catch(() => null);
     let waited = await waitForState(page, (x) => x.shown.includes('main/s2') && !x.shown.includes('main/s3'), 5);
     check("on an add-on's page the browser's back is the app's", waited.ok && page.url().startsWith(origin),
