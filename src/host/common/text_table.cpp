@@ -26,10 +26,6 @@ std::size_t slot_of(DisplayLanguage language)
     return 0;
 }
 
-} // namespace
-
-namespace {
-
 // Reads the table as the parse goes, keeping only what a table holds: the
 // file is never built as a whole JSON value. It follows that value's own
 // rules (the last of two members of one name counts, members are checked in
