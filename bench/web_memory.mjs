@@ -16,12 +16,13 @@
 //
 //   node bench/web_memory.mjs [--site build/web/site] [--pack-mb 10] [--installs 20] [--settle 10] [--gc 1] [--dump 1]
 //                             [--watch-network 1]
-import {cpSync, existsSync, mkdirSync, readdirSync, rmSync, statSync, writeFileSync} from 'node:fs';
+import {cpSync, mkdirSync, rmSync, writeFileSync} from 'node:fs';
 import {randomBytes} from 'node:crypto';
 import {tmpdir} from 'node:os';
 import path from 'node:path';
 import {
-  launchBrowser, memoryDump, option, phonePage, rendererMb, siteDir, state, stopServer, tapButton, toExportScreen, waitForState,
+  backToCatalogue, installAndDownload, launchBrowser, memoryDump, option, phonePage, rendererMb, siteDir, stopServer,
+  waitForState,
 } from '../web/page_helpers.mjs';
 import {serve} from '../web/serve.mjs';
 
@@ -54,22 +55,11 @@ async function main() {
     let handed = 0;
     let first = 0;
     for (let round = 1; round <= installs; round += 1) {
-      for (const name of readdirSync(downloads)) rmSync(path.join(downloads, name), {force: true});
-      await toExportScreen(page);
-      await tapButton(page, 'main/s8/open');
-      const file = path.join(downloads, pack);
-      const until = Date.now() + 10000;
-      while (!(existsSync(file) && statSync(file).size === packMb * 1048576) && Date.now() < until) await sleep(50);
-      const got = existsSync(file) && statSync(file).size === packMb * 1048576;
+      const got = await installAndDownload(page, downloads, pack, packMb * 1048576);
       if (got) handed += 1;
       if (round === 1) first = rendererMb(root);
       console.log(`install ${round}: ${got ? 'downloaded' : 'NO DOWNLOAD'}, renderers ${rendererMb(root).toFixed(0)} MB`);
-      for (let back = 0; back < 6; back += 1) {
-        const s = await state(page);
-        if (s.shown.includes('main/s2') && !s.shown.includes('main/s3') && !s.shown.includes('main/s8')) break;
-        await page.keyboard.press('Escape');
-        await sleep(300);
-      }
+      await backToCatalogue(page);
     }
     if (option('dump', '')) {
       console.log(await page.evaluate(() => {

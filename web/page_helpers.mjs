@@ -2,7 +2,7 @@
 // command line, start the browser at a phone's size, read the app's state,
 // wait for it, tap a button where the app drew it, walk to the export
 // screen, and stop the local server.
-import {existsSync, readdirSync, readFileSync} from 'node:fs';
+import {existsSync, readdirSync, readFileSync, rmSync, statSync} from 'node:fs';
 import {createRequire} from 'node:module';
 import path from 'node:path';
 import {fileURLToPath} from 'node:url';
@@ -206,6 +206,31 @@ export async function toExportScreen(page, onNotice = async () => {}) {
   await tapButton(page, 'main/s7/button');
   await waitForState(page, (x) => x.buttons['main/s8/open'], 10);
   return notice;
+}
+
+// One install from the catalogue through to the export screen's open
+// button, whose download is awaited in `downloads` (emptied first) for up
+// to 10 s; whether `name` arrived there whole, `bytes` long.
+export async function installAndDownload(page, downloads, name, bytes) {
+  for (const old of readdirSync(downloads)) rmSync(path.join(downloads, old), {force: true});
+  await toExportScreen(page);
+  await tapButton(page, 'main/s8/open');
+  const file = path.join(downloads, name);
+  const whole = () => existsSync(file) && statSync(file).size === bytes;
+  for (const until = Date.now() + 10000; !whole() && Date.now() < until;)
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  return whole();
+}
+
+// Back from wherever an install left the app to the catalogue alone, with
+// the back key, a few times at most.
+export async function backToCatalogue(page) {
+  for (let back = 0; back < 6; back += 1) {
+    const s = await state(page);
+    if (s.shown.includes('main/s2') && !s.shown.includes('main/s3') && !s.shown.includes('main/s8')) return;
+    await page.keyboard.press('Escape');
+    await new Promise((resolve) => setTimeout(resolve, 300));
+  }
 }
 
 let passed = 0;

@@ -10,13 +10,13 @@
 // response in the renderer, which a visitor's browser has not.
 //
 //   node web/test_memory.mjs --site build/web/site
-import {cpSync, existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync, statSync, writeFileSync} from 'node:fs';
+import {cpSync, mkdirSync, mkdtempSync, rmSync, writeFileSync} from 'node:fs';
 import {randomBytes} from 'node:crypto';
 import {tmpdir} from 'node:os';
 import path from 'node:path';
 import {
-  check, launchBrowser, memoryDump, phonePage, rendererMb, runChecks, siteDir, state, stopServer, tapButton,
-  toExportScreen, waitForState,
+  backToCatalogue, check, installAndDownload, launchBrowser, memoryDump, phonePage, rendererMb, runChecks, siteDir,
+  stopServer, waitForState,
 } from './page_helpers.mjs';
 import {serve} from './serve.mjs';
 
@@ -85,20 +85,8 @@ async function main() {
     let before = 0;
     const missed = [];
     for (let round = 1; round <= installs; round += 1) {
-      for (const name of readdirSync(downloads)) rmSync(path.join(downloads, name), {force: true});
-      await toExportScreen(page);
-      await tapButton(page, 'main/s8/open');
-      const file = path.join(downloads, pack);
-      const until = Date.now() + 10000;
-      const whole = () => existsSync(file) && statSync(file).size === packBytes;
-      while (!whole() && Date.now() < until) await sleep(50);
-      if (!whole()) missed.push(round);
-      for (let back = 0; back < 6; back += 1) {
-        const s = await state(page);
-        if (s.shown.includes('main/s2') && !s.shown.includes('main/s3') && !s.shown.includes('main/s8')) break;
-        await page.keyboard.press('Escape');
-        await sleep(300);
-      }
+      if (!(await installAndDownload(page, downloads, pack, packBytes))) missed.push(round);
+      await backToCatalogue(page);
       if (round === 1) {
         await settled(browser);
         before = rendererMb(root);
