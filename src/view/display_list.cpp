@@ -90,7 +90,7 @@ public:
         m_clip = outer;
     }
 
-    void banner(const host::AdNetworkSim& ads, const host::Host& texts)
+    void banner(const host::AdNetworkSim& ads, const AdWords& words)
     {
         if (!ads.banner_displayed())
             return;
@@ -99,12 +99,11 @@ public:
         box(r, {bc.r, bc.g, bc.b, 255});
         const CanvasRect badge = ad_layout::banner_badge(r);
         box(badge, {0x30, 0x30, 0x30, 255});
-        text(badge, texts.text("ad_badge", "Ad"), 36, {255, 255, 255, 255}, host::Align::center);
-        text(ad_layout::banner_text(r), texts.text("ad_sample_banner", "Sample banner"), 44,
-             to_rgba({0.13f, 0.13f, 0.13f, 1}), host::Align::left);
+        text(badge, words.badge, 36, {255, 255, 255, 255}, host::Align::center);
+        text(ad_layout::banner_text(r), words.banner, 44, to_rgba({0.13f, 0.13f, 0.13f, 1}), host::Align::left);
     }
 
-    void fullscreen_ad(const host::AdNetworkSim& ads, const host::Host& texts)
+    void fullscreen_ad(const host::AdNetworkSim& ads, const AdWords& words)
     {
         const auto showing = ads.showing();
         if (showing == host::ShowingAd::none)
@@ -117,21 +116,10 @@ public:
         const CanvasRect panel = ad_layout::fullscreen_panel();
         box(panel, rewarded ? Rgba{0x1F, 0x7A, 0x45, 255} : Rgba{0x2D, 0x6C, 0xDF, 255});
         const Rgba white{255, 255, 255, 255};
-        text(panel,
-             rewarded ? texts.text("ad_sample_rewarded", "Sample rewarded video")
-                      : texts.text("ad_sample_interstitial", "Sample interstitial"),
-             64, white, host::Align::center);
-        const auto remaining_us = ads.remaining_us();
-        std::string countdown = texts.text("ad_closing", "Closing");
-        if (remaining_us > 0)
-            countdown = host::TextTable::filled(texts.text("ad_closes_in", "Closes in {n} s"), "n",
-                                                std::to_string(countdown_seconds(remaining_us)));
-        text(ad_layout::countdown(), countdown, 52, white, host::Align::center);
-        // The app unlocks on the close, whether or not the network granted
-        // the reward, so the caption must not threaten a loss.
-        if (rewarded && remaining_us > 0)
-            text(ad_layout::reward_caption(), texts.text("ad_reward_caption", "Closing early still unlocks it"), 38,
-                 to_rgba({0.8f, 0.8f, 0.8f, 1}), host::Align::center);
+        text(panel, words.title, 64, white, host::Align::center);
+        text(ad_layout::countdown(), words.countdown, 52, white, host::Align::center);
+        if (!words.caption.empty())
+            text(ad_layout::reward_caption(), words.caption, 38, to_rgba({0.8f, 0.8f, 0.8f, 1}), host::Align::center);
         const CanvasRect close = ad_layout::close_button();
         box(close, {0x3A, 0x3F, 0x4B, 255});
         text(close, "\xC3\x97", 96, white, host::Align::center); // U+00D7, a multiplication sign
@@ -208,6 +196,31 @@ std::pair<char32_t, std::size_t> decode(std::string_view s, std::size_t at)
 
 } // namespace
 
+AdWords ad_words(const host::Host& host, const host::AdNetworkSim& ads)
+{
+    AdWords words;
+    if (ads.banner_displayed()) {
+        words.badge = host.text("ad_badge", "Ad");
+        words.banner = host.text("ad_sample_banner", "Sample banner");
+    }
+    const auto showing = ads.showing();
+    if (showing == host::ShowingAd::none)
+        return words;
+    const bool rewarded = showing == host::ShowingAd::rewarded;
+    words.title = rewarded ? host.text("ad_sample_rewarded", "Sample rewarded video")
+                           : host.text("ad_sample_interstitial", "Sample interstitial");
+    const auto remaining_us = ads.remaining_us();
+    words.countdown = remaining_us > 0 ? host::TextTable::filled(host.text("ad_closes_in", "Closes in {n} s"), "n",
+                                                                 std::to_string(countdown_seconds(remaining_us)))
+                                       : host.text("ad_closing", "Closing");
+    // The app unlocks on the close, whether or not the network granted
+    // the reward, so the caption must not threaten a loss.
+    if (rewarded && remaining_us > 0)
+        words.caption = host.text("ad_reward_caption", "Closing early still unlocks it");
+    words.close = host.text("ad_close", "Close");
+    return words;
+}
+
 Rgba to_rgba(platform::Color c) { return {channel(c.r), channel(c.g), channel(c.b), channel(c.a)}; }
 
 TextDirection text_direction(std::string_view text)
@@ -245,8 +258,9 @@ DisplayList build_display_list(host::Host& host, const DisplayExtras& extras, La
     b.canvas_only();
     if (const auto* scene = host.runtime().scene())
         b.node(scene->root(), 0, 0);
-    b.banner(host.ads(), host);
-    b.fullscreen_ad(host.ads(), host);
+    const AdWords words = ad_words(host, host.ads());
+    b.banner(host.ads(), words);
+    b.fullscreen_ad(host.ads(), words);
     b.notice();
     b.focus_ring();
     return b.take();

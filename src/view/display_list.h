@@ -17,8 +17,9 @@
 #include <vector>
 
 namespace host {
+class AdNetworkSim;
 class Host;
-}
+} // namespace host
 
 namespace view {
 
@@ -134,6 +135,17 @@ inline std::int64_t countdown_seconds(std::int64_t remaining_us)
 {
     return remaining_us > 0 ? (remaining_us + 999'999) / 1'000'000 : 0;
 }
+
+// The words of the ad network's screens in the display language of this
+// moment, for the picture and for what a screen reader says alike; empty
+// where that screen or line is not shown.
+struct AdWords {
+    std::string badge, banner;      // the banner's, when one is displayed
+    std::string title;              // a full-screen ad's
+    std::string countdown, caption; // its countdown, and a rewarded video's caption while it runs
+    std::string close;              // what its close button is called
+};
+AdWords ad_words(const host::Host& host, const host::AdNetworkSim& ads);
 
 // Whether the scene's texts carry the path of their label node (for checks
 // of what a screen shows); naming them costs a path per label.

@@ -279,25 +279,19 @@ SemanticMirror build_semantic_mirror(host::Host& host, const std::string& notice
         }
     }
     mark_title(scene, mirror.prompt_path, mirror.items);
+    // The same words as the picture, in the display language.
+    const AdWords words = ad_words(host, ads);
     if (showing == host::ShowingAd::none && ads.banner_displayed())
-        mirror.items.push_back({MirrorRole::text, "Ad Sample banner", ad_layout::banner(ads.banner_position()), {}});
+        mirror.items.push_back(
+            {MirrorRole::text, words.badge + " " + words.banner, ad_layout::banner(ads.banner_position()), {}});
     if (showing != host::ShowingAd::none) {
         const bool rewarded = showing == host::ShowingAd::rewarded;
         mirror.in_front = rewarded ? InFront::rewarded : InFront::interstitial;
-        mirror.items.push_back({MirrorRole::title,
-                                rewarded ? "Sample rewarded video" : "Sample interstitial",
-                                ad_layout::fullscreen_panel(),
-                                {}});
-        const auto remaining_us = ads.remaining_us();
-        mirror.items.push_back(
-            {MirrorRole::text,
-             remaining_us > 0 ? "Closes in " + std::to_string(countdown_seconds(remaining_us)) + " s" : "Closing",
-             ad_layout::countdown(),
-             {}});
-        if (rewarded && remaining_us > 0)
-            mirror.items.push_back(
-                {MirrorRole::text, "Closing early still unlocks it", ad_layout::reward_caption(), {}});
-        mirror.items.push_back({MirrorRole::button, "Close", ad_layout::close_button(), {}});
+        mirror.items.push_back({MirrorRole::title, words.title, ad_layout::fullscreen_panel(), {}});
+        mirror.items.push_back({MirrorRole::text, words.countdown, ad_layout::countdown(), {}});
+        if (!words.caption.empty())
+            mirror.items.push_back({MirrorRole::text, words.caption, ad_layout::reward_caption(), {}});
+        mirror.items.push_back({MirrorRole::button, words.close, ad_layout::close_button(), {}});
     }
     if (!notice.empty())
         mirror.items.push_back({MirrorRole::text, notice, notice_box(), {}});

@@ -5,6 +5,7 @@
 #include "support/temp_dir.h"
 #include "support/test_host.h"
 #include "view/display_list.h"
+#include "view/semantic_mirror.h"
 
 #include <gtest/gtest.h>
 
@@ -263,11 +264,29 @@ TEST(TextTable, TheFrontsCaptionsAndNoticeSpeakTheDisplayLanguage)
         ads.display_banner();
         ads.load_rewarded();
         t.run(1);
+        // What a screen reader says, as what is drawn: the banner's words...
+        const auto said = [&] {
+            std::vector<std::string> names;
+            for (const auto& item : view::build_semantic_mirror(t.host()).items)
+                names.push_back(item.name);
+            return names;
+        };
+        const auto says = [](const std::vector<std::string>& names, const std::string& name) {
+            return std::find(names.begin(), names.end(), name) != names.end();
+        };
+        EXPECT_TRUE(says(said(), table.text("ad_badge", shown) + " " + table.text("ad_sample_banner", shown)))
+            << display_language_code(shown);
         ASSERT_TRUE(ads.is_rewarded_available());
         ads.show_rewarded();
         t.frames(2);
         ASSERT_EQ(ads.showing(), host::ShowingAd::rewarded);
         const auto seconds = std::to_string(view::countdown_seconds(ads.remaining_us()));
+        // ...and the video's, its close button named.
+        const auto over_video = said();
+        for (const auto& name :
+             {table.text("ad_sample_rewarded", shown), table.text("ad_reward_caption", shown),
+              host::TextTable::filled(table.text("ad_closes_in", shown), "n", seconds), table.text("ad_close", shown)})
+            EXPECT_TRUE(says(over_video, name)) << display_language_code(shown) << ": " << name;
         const auto list = view::build_display_list(t.host());
         std::vector<std::string> texts;
         for (const auto& item : list.items)
